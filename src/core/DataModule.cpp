@@ -1,0 +1,226 @@
+#include "DataModule.h"
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TDM* DM = nullptr;
+
+QString PastaDestino;
+QString Mes;
+QString AnoExercicio;
+QString UltimoDia;
+QString Entidade;
+int Cancelado = 0;
+int ErroArquivo = 0;
+TextFileChannel ArqTexto;
+TransactionDesc Transacao;
+
+// ---- ClientDataSet ----
+
+void ClientDataSet::open() {
+    if (!m_provider) {
+        DataTable::open();
+        return;
+    }
+    auto cursor = openCursor();
+    LoadTable(*cursor, *this);
+}
+
+std::unique_ptr<FbCursor> ClientDataSet::openCursor() {
+    if (!m_provider || !m_connection) throw AppError(QStringLiteral("Missing data provider or data packet"));
+    const QString sql = CommandText.isEmpty() ? m_provider->CommandText : CommandText;
+    return m_connection->openQuery(sql, m_provider->Params);
+}
+
+// ---- TDM ----
+
+QVector<FieldDef> RegistroLogFields() {
+    return {{QStringLiteral("ARQUIVO"), FieldType::String, 50},
+            {QStringLiteral("LINHA"), FieldType::Integer, 0},
+            {QStringLiteral("DESCRICAO"), FieldType::String, 5000},
+            {QStringLiteral("RESOLVER"), FieldType::String, 5000},
+            {QStringLiteral("DATA"), FieldType::Date, 0},
+            {QStringLiteral("HORA"), FieldType::Time, 0}};
+}
+
+TDM::TDM() {
+    QrConta.CommandText = QStringLiteral("SELECT CONPLA_TCE.* FROM CONPLA_TCE  where TIPO = 'S'");
+    QrContaVEXA.CommandText = QStringLiteral("SELECT CONPLA_TCE.* FROM CONPLA_TCE where TIPO = 'A'");
+    QRCliente.CommandText = QStringLiteral("select * from cadcli");
+    QrLogo.CommandText = QStringLiteral("select * from logo");
+    CdsLog.setFields(RegistroLogFields());
+    CdsXML.setAfterClose([this](DataTable& ds) { CdsXMLAfterClose(ds); });
+    // The connection is stored as connected: it opens while the module loads.
+    Connect();
+    DataModuleCreate();
+}
+
+TDM::~TDM() {
+    try {
+        Conexao.detach();
+    } catch (...) {
+    }
+}
+
+void TDM::Connect() {
+    if (Conexao.connected()) return;
+    CRTemp_ConexaoBeforeConnect();
+    Conexao.attach(ConexaoParams);
+}
+
+void TDM::DataModuleCreate() {
+    Transacao.transactionId = 1;
+    Transacao.isolationLevel = TransactionDesc::Isolation::ReadCommitted;
+}
+
+void TDM::CRTemp_ConexaoBeforeConnect() {
+    const QString ano = LeConfiguracao(QStringLiteral("Ano"));
+    QString database = Busca_caminho(QStringLiteral("B")) + QStringLiteral("VEXA") + ano + QStringLiteral(".FDB");
+    // In local mode the database file lies on this machine; a server path goes to the server as it is.
+    if (LeConfiguracao(QStringLiteral("Servidor")).isEmpty()) database = NativePath(database);
+    ConexaoParams.database = database;
+    ConexaoParams.user = LeConfiguracao(QStringLiteral("Usuario_Banco"), QStringLiteral("MOBRANTE"));
+    ConexaoParams.password = LeConfiguracao(QStringLiteral("Senha_Banco"), QStringLiteral("mubz"));
+    ConexaoParams.charset = LeConfiguracao(QStringLiteral("Charset_Banco"), QStringLiteral("WIN1252"));
+    ConexaoParams.role = QStringLiteral("RoleName");
+    ConexaoParams.dialect = 3;
+}
+
+void TDM::CdsXMLAfterClose(DataTable& dataSet) { dataSet.clearFilter(); }
+
+// ---- Configuration and path reader ----
+
+QString VexaIniPath() { return ExecutableFolder() + QStringLiteral("vexa.ini"); }
+
+QString LeConfiguracao(const QString& key, const QString& defaultValue) {
+    return IniFile(VexaIniPath()).readString(QStringLiteral("VEXA"), key, defaultValue);
+}
+
+void Garante_pasta(const QString& folder) {
+    const QString native = NativePath(folder);
+    if (QFileInfo(native).isDir()) return;
+    if (!QDir().mkdir(native)) throw AppError(QStringLiteral("Não é possível criar o diretório: ") + folder);
+}
+
+namespace {
+// The text up to "VEXA_8" (found without regard to case) followed by "VEXA_8"; the whole text without it.
+QString raiz(const QString& folder) {
+    const qsizetype at = folder.toUpper().indexOf(QStringLiteral("VEXA_8"));
+    return at < 0 ? folder : folder.left(at) + QStringLiteral("VEXA_8");
+}
+
+int toInteger(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || text.trimmed() != text) throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+QString withBackslash(const QString& text) { return text.endsWith(u'\\') ? text : text + u'\\'; }
+
+// ExtractFileExt: from the last "." after the last "\" or ":".
+QString fileExtension(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype sep = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u':'));
+    return (dot >= 0 && dot > sep) ? path.mid(dot) : QString();
+}
+} // namespace
+
+QString Busca_caminho(const QString& keyArg) {
+    const IniFile ini(VexaIniPath());
+    auto read = [&](const char* k, const QString& def = {}) {
+        return ini.readString(QStringLiteral("VEXA"), QString::fromLatin1(k), def);
+    };
+    const QString ano = read("Ano");
+    const QString servidor = read("Servidor");
+    const QString servidorFotos = read("ServidorFOTOS");
+    QString servidorTabdef = read("ServidorTABDEF");
+    const QString soServidor = read("SO_Servidor", QStringLiteral("WINDOWS"));
+    const QString caminhoBaseDados = read("Caminho_Base_Dados");
+    const QString caminhoBaseFotos = read("Caminho_Base_Fotos");
+    const QString diretorioServidor = read("Diretorio_Servidor");
+    QString caminhoBaseDadosTabdef = read("Caminho_Base_Dados_TABDEF");
+    QString diretorioServidorTabdef = read("Diretorio_Servidor_TABDEF");
+    QString diretorioServidorFotos = read("Diretorio_Servidor_FOTOS");
+
+    if (diretorioServidorTabdef.trimmed().isEmpty()) diretorioServidorTabdef = diretorioServidor;
+    if (diretorioServidorFotos.trimmed().isEmpty()) diretorioServidorFotos = diretorioServidor;
+    const QString raizBaseDados = raiz(caminhoBaseDados);
+    if (caminhoBaseDadosTabdef.isEmpty()) caminhoBaseDadosTabdef = raizBaseDados;
+    if (servidorTabdef.isEmpty()) servidorTabdef = servidor;
+    const QString raizServidor = raiz(diretorioServidor);
+    const QString raizServidorTabdef = raiz(diretorioServidorTabdef);
+
+    const bool server = !servidor.isEmpty();
+    const QString sep = (server && soServidor == QStringLiteral("LINUX")) ? QStringLiteral("/") : QStringLiteral("\\");
+    const QString key = keyArg.toUpper();
+
+    // The folder of this machine (server mode) or of the database (local mode) that holds the yearly folders.
+    const QString base = server ? diretorioServidor : caminhoBaseDados;
+    const QString tabdefLocal =
+        raizBaseDados.endsWith(u'\\') ? raizBaseDados + QStringLiteral("TABDEF\\") : raizBaseDados + QStringLiteral("\\TABDEF\\");
+    auto offsetYear = [&](int n) { return QString::number(toInteger(ano) - n); };
+    auto ensured = [&](const QString& folder) {
+        Garante_pasta(folder);
+        return folder;
+    };
+
+    if (key == u"D") return base + QStringLiteral("ARQ") + ano + u'\\';
+    if (key == u"B")
+        return server ? servidor + u':' + caminhoBaseDados + QStringLiteral("ARQ") + ano + sep
+                      : caminhoBaseDados + QStringLiteral("ARQ") + ano + u'\\';
+    if (key == u"BK")
+        return server ? caminhoBaseDados + QStringLiteral("ARQ") + ano + sep
+                      : caminhoBaseDados + QStringLiteral("ARQ") + ano + u'\\';
+    if (key.startsWith(QStringLiteral("DA")) || key.startsWith(QStringLiteral("BA"))) {
+        const QString rest = key.mid(2);
+        const QString year = offsetYear(rest.isEmpty() ? 1 : toInteger(rest));
+        if (key.startsWith(u'D') || !server) return base + QStringLiteral("ARQ") + year + u'\\';
+        return servidor + u':' + caminhoBaseDados + QStringLiteral("ARQ") + year + sep;
+    }
+    if (key.startsWith(QStringLiteral("B2A")) || key.startsWith(QStringLiteral("B3A")) ||
+        key.startsWith(QStringLiteral("B4A"))) {
+        const QString year = offsetYear(key[1].digitValue());
+        return server ? servidor + u':' + caminhoBaseDados + QStringLiteral("ARQ") + year + sep
+                      : caminhoBaseDados + QStringLiteral("ARQ") + year + u'\\';
+    }
+    if (key == u"AP") return base;
+    if (key == u"BKAD") return ensured(base + QStringLiteral("ARQ") + ano + QStringLiteral("\\BCK\\"));
+    if (key == u"BKAB") {
+        const QString folder = ensured(base + QStringLiteral("ARQ") + ano + QStringLiteral("\\BCK\\"));
+        return server ? caminhoBaseDados + QStringLiteral("ARQ") + ano + sep + QStringLiteral("BCK") + sep : folder;
+    }
+    if (key == u"TPD") return ensured(base + QStringLiteral("ARQ") + ano + QStringLiteral("\\TEMP\\"));
+    if (key == u"TPB") {
+        const QString folder = ensured(base + QStringLiteral("ARQ") + ano + QStringLiteral("\\TEMP\\"));
+        return server ? caminhoBaseDados + QStringLiteral("ARQ") + ano + sep + QStringLiteral("TEMP") + sep : folder;
+    }
+    if (key == u"DE") return ensured(base + QStringLiteral("ARQ") + ano + QStringLiteral("\\EXPORTA\\"));
+    if (key == u"DI") return ensured(base + QStringLiteral("ARQ") + ano + QStringLiteral("\\IMPORTA\\"));
+    if (key == u"RTM") return ensured(base + QStringLiteral("RTM\\"));
+    if (key == u"EXE") return withBackslash(server ? raizServidor : raizBaseDados);
+
+    if (!server) return tabdefLocal; // every other key in local mode: the shared tables folder
+
+    if (key == u"BKA") return caminhoBaseDados + QStringLiteral("ARQ") + offsetYear(1) + sep;
+    if (key == u"BKT")
+        return caminhoBaseDados + QStringLiteral("ARQ") + ano + sep + QStringLiteral("TEMP") + sep;
+    if (key == u"DF") return diretorioServidorFotos + QStringLiteral("FOTOS\\");
+    if (key == u"BF" || key == u"BKF") {
+        const QString prefix = key == u"BF" ? servidorFotos + u':' : QString();
+        if (fileExtension(caminhoBaseFotos).trimmed().toUpper() == QStringLiteral(".FDB"))
+            return prefix + caminhoBaseFotos;
+        return prefix + caminhoBaseFotos + QStringLiteral("FOTOS") + sep + QStringLiteral("VEXAFOTOS.FDB");
+    }
+    if (key == u"TD") return withBackslash(raizServidorTabdef) + QStringLiteral("TABDEF\\");
+    if (key == u"TB") {
+        QString path = servidorTabdef + u':' + caminhoBaseDadosTabdef;
+        if (!path.endsWith(sep)) path += sep;
+        return path + QStringLiteral("TABDEF") + sep;
+    }
+    return {};
+}

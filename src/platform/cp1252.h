@@ -1,0 +1,15 @@
+#pragma once
+// The single-byte code page of the export files, the register files and the database text:
+// Windows-1252, the ANSI code page of a Brazilian Windows machine.
+#include <QByteArray>
+#include <QString>
+
+namespace cp1252 {
+// Decodes bytes of Windows-1252 (the five unassigned bytes map to the C1 controls of the same value).
+QString decode(const char* data, qsizetype size);
+inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+// Encodes to Windows-1252; a character the code page lacks becomes "?".
+QByteArray encode(const QString& text);
+// Appends the encoding of text to out (no allocation when out has room).
+void encodeAppend(const QString& text, QByteArray& out);
+} // namespace cp1252

@@ -1,0 +1,114 @@
+#pragma once
+// The connection to the accounting database, over the Firebird client's own interface.
+// One class holds the attachment; a cursor streams the rows of one query. Every column is read
+// into a Value, so its text follows the program's rules (see value.h). Every database failure
+// raises DatabaseError with Firebird's own message text.
+#include "datatable.h"
+#include "value.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+// A transaction descriptor: the transaction id under which a transaction is started, committed
+// and rolled back, and its isolation level.
+struct TransactionDesc {
+    enum class Isolation { ReadCommitted, RepeatableRead, DirtyRead, Custom };
+    quint32 transactionId = 0;
+    quint32 globalId = 0;
+    Isolation isolationLevel = Isolation::ReadCommitted;
+    quint32 customIsolation = 0;
+};
+
+struct ConnectionParams {
+    QString database; // a path (embedded) or "host:path" (server); passed to Firebird as written
+    QString user;
+    QString password;
+    QString charset = QStringLiteral("WIN1252");
+    QString role;
+    int dialect = 3;
+};
+
+class FbConnection;
+
+// The rows of one query, fetched one at a time from the database.
+class FbCursor {
+public:
+    ~FbCursor();
+    FbCursor(const FbCursor&) = delete;
+    FbCursor& operator=(const FbCursor&) = delete;
+
+    int columnCount() const { return m_fields.size(); }
+    const QVector<FieldDef>& fields() const { return m_fields; }
+    int columnIndex(const QString& name) const; // without regard to case; -1 when absent
+    // Fetches the next row; false past the last one (the cursor then closes itself).
+    bool next();
+    const Row& row() const { return m_row; }
+    const Value& value(int column) const { return m_row[column]; }
+    void close();
+
+private:
+    friend class FbConnection;
+    FbCursor(FbConnection* connection, Firebird::ITransaction* ownTransaction);
+    void decodeRow();
+
+    FbConnection* m_connection;
+    Firebird::ITransaction* m_ownTransaction; // an implicit transaction, committed on close
+    Firebird::ITransaction* m_transaction = nullptr;
+    Firebird::IStatement* m_statement = nullptr;
+    Firebird::IResultSet* m_resultSet = nullptr;
+    Firebird::IMessageMetadata* m_meta = nullptr;
+    QVector<FieldDef> m_fields;
+    struct Column {
+        unsigned type, subType, length, offset, nullOffset, charset;
+        int scale;
+    };
+    QVector<Column> m_columns;
+    QByteArray m_buffer;
+    Row m_row;
+};
+
+class FbConnection {
+public:
+    FbConnection();
+    ~FbConnection();
+    FbConnection(const FbConnection&) = delete;
+    FbConnection& operator=(const FbConnection&) = delete;
+
+    void attach(const ConnectionParams& params);
+    void detach();
+    bool connected() const { return m_attachment != nullptr; }
+
+    // The explicit transaction (at most one at a time). While it runs, every query runs in it;
+    // otherwise each query runs in a read-committed transaction of its own, committed at its end.
+    void startTransaction(const TransactionDesc& desc);
+    void commit(const TransactionDesc& desc);
+    void rollback(const TransactionDesc& desc);
+    bool inTransaction() const { return m_transaction != nullptr; }
+
+    // Prepares and opens a query (a SELECT or a selectable procedure); params bind to its "?" marks in order.
+    std::unique_ptr<FbCursor> openQuery(const QString& sql, const QVector<Value>& params = {});
+    // Runs a statement that returns no rows; returns the number of rows it changed.
+    qint64 execute(const QString& sql, const QVector<Value>& params = {});
+    // Creates an empty database file (used by tests and the demo set-up).
+    static void createDatabase(const ConnectionParams& params);
+
+private:
+    friend class FbCursor;
+    Firebird::ITransaction* startImplicit();
+    Firebird::IAttachment* m_attachment = nullptr;
+    Firebird::ITransaction* m_transaction = nullptr;
+    quint32 m_transactionId = 0;
+};
+
+// Loads every row of a cursor into a table (fields from the cursor), which is opened.
+void LoadTable(FbCursor& cursor, DataTable& table);

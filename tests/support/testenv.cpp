@@ -1,0 +1,128 @@
+#include "testenv.h"
+
+#include "platform/errors.h"
+#include "platform/firebird.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+QString FixturePath(const QString& relative) { return QStringLiteral(VEDIR_FIXTURES "/") + relative; }
+
+void RunIsql(const QString& databasePath, const QString& scriptPath) {
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                                           QStringLiteral("UTF8"), QStringLiteral("-user"), QStringLiteral("MOBRANTE"),
+                                           QStringLiteral("-password"), QStringLiteral("mubz"), QStringLiteral("-i"),
+                                           scriptPath, databasePath});
+    if (!isql.waitForFinished(120000) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
+        qFatal("isql-fb failed on %s: %s", qPrintable(scriptPath), isql.readAll().constData());
+}
+
+void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts) {
+    QFile::remove(databasePath);
+    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    ConnectionParams p;
+    p.database = databasePath;
+    p.user = QStringLiteral("MOBRANTE");
+    p.password = QStringLiteral("mubz");
+    FbConnection::createDatabase(p);
+    RunIsql(databasePath, FixturePath(QStringLiteral("schema.sql")));
+    for (const QString& script : dataScripts) RunIsql(databasePath, FixturePath(script));
+}
+
+TestEnv::TestEnv() : m_dir(QStringLiteral(VEDIR_TEST_WORK "/case-XXXXXX")) {
+    QDir().mkpath(QStringLiteral(VEDIR_TEST_WORK));
+    if (!m_dir.isValid()) {
+        QDir().mkpath(QStringLiteral(VEDIR_TEST_WORK));
+        m_dir = QTemporaryDir(QStringLiteral(VEDIR_TEST_WORK "/case-XXXXXX"));
+    }
+    SetExecutableFolder(root());
+}
+
+TestEnv::~TestEnv() {
+    if (DM == m_dm.get()) DM = nullptr;
+    m_dm.reset();
+    SetExecutableFolder(QString());
+}
+
+QString TestEnv::root() const { return m_dir.path() + u'/'; }
+
+void TestEnv::writeIni(const QStringList& lines) {
+    QFile f(root() + QStringLiteral("vexa.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write vexa.ini");
+    f.write("[VEXA]\r\n");
+    for (const QString& line : lines) f.write(line.toUtf8() + "\r\n");
+    SetExecutableFolder(root());
+}
+
+QString TestEnv::createDatabase(const QStringList& dataScripts, const QString& year) {
+    const QString path = root() + QStringLiteral("ARQ%1/VEXA%1.FDB").arg(year);
+    CreateFixtureDatabase(path, dataScripts);
+    writeIni({QStringLiteral("Ano=") + year, QStringLiteral("Caminho_Base_Dados=") + root()});
+    return path;
+}
+
+TDM& TestEnv::openDataModule() {
+    m_dm = std::make_unique<TDM>();
+    DM = m_dm.get();
+    return *m_dm;
+}
+
+bool ScriptedDialogs::message(const MessageRequest& request, QWidget*) {
+    shown.append(request);
+    if (!request.yesNo) return true;
+    if (answers.empty()) return true;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+QString ScriptedDialogs::chooseFolder(const QString&, const QString& startFolder, QWidget*) {
+    folderStarts.append(startFolder);
+    if (folders.empty()) return {};
+    const QString f = folders.front();
+    folders.pop_front();
+    return f;
+}
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList out;
+    for (const auto& m : shown) out.append(m.text);
+    return out;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing file>");
+    return f.readAll();
+}
+
+QString FirstDifference(const QByteArray& actual, const QByteArray& expected) {
+    if (actual == expected) return {};
+    int line = 1, column = 1;
+    const qsizetype n = std::min(actual.size(), expected.size());
+    qsizetype i = 0;
+    for (; i < n && actual[i] == expected[i]; ++i) {
+        if (actual[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    auto lineAt = [](const QByteArray& data, qsizetype at) {
+        const qsizetype start = data.lastIndexOf('\n', at - 1) + 1;
+        qsizetype end = data.indexOf('\n', at);
+        if (end < 0) end = data.size();
+        return QString::fromLatin1(data.mid(start, end - start)).trimmed();
+    };
+    return QStringLiteral("line %1, column %2\n  expected: %3\n  actual:   %4")
+        .arg(line)
+        .arg(column)
+        .arg(i < expected.size() ? lineAt(expected, i) : QStringLiteral("<end of file>"),
+             i < actual.size() ? lineAt(actual, i) : QStringLiteral("<end of file>"));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What the tests share: a folder of their own per case with its vexa.ini, fresh fixture databases
+// made from the project's schema script in embedded mode, scripted message boxes, and a byte-for-byte
+// file comparison that names the first difference.
+#include "core/DataModule.h"
+#include "platform/messages.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <deque>
+#include <memory>
+
+QString FixturePath(const QString& relative);
+
+// Runs an SQL script with isql-fb against a database file (embedded); fails the test run on error.
+void RunIsql(const QString& databasePath, const QString& scriptPath);
+// Creates a database file from schema.sql and the given data scripts (paths relative to fixtures/).
+void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts = {});
+
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    // The case's own folder, as a path of this machine ending with "/".
+    QString root() const;
+    // Writes vexa.ini (section VEXA with the given lines) into the case's folder and points the executable folder there.
+    void writeIni(const QStringList& lines);
+    // Creates ARQ<year>/VEXA<year>.FDB under the folder from the schema and the data scripts,
+    // and writes a vexa.ini of local mode that points at it. Returns the database path.
+    QString createDatabase(const QStringList& dataScripts = {}, const QString& year = QStringLiteral("2013"));
+    // Creates the data module (connecting to the configured database) and makes it the global DM.
+    TDM& openDataModule();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TDM> m_dm;
+};
+
+// Message boxes and folder dialogs answered by the test; every request is recorded.
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs() { Dialogs::install(this); }
+    ~ScriptedDialogs() override { Dialogs::install(nullptr); }
+    bool message(const MessageRequest& request, QWidget* owner) override;
+    QString chooseFolder(const QString& caption, const QString& startFolder, QWidget* owner) override;
+
+    QVector<MessageRequest> shown;
+    QStringList folderStarts;
+    std::deque<bool> answers;     // Yes/No answers in order; Yes when empty
+    std::deque<QString> folders;  // folders chosen in order; cancelled when empty
+    QStringList texts() const;
+};
+
+// Empty when equal; otherwise "line L, column C: expected ... got ..." for the first difference.
+QString FirstDifference(const QByteArray& actual, const QByteArray& expected);
+QByteArray ReadAll(const QString& path);
+
+#define COMPARE_FILE(actualPath, expectedPath)                                                                   \
+    do {                                                                                                         \
+        const QString diff__ = FirstDifference(ReadAll(actualPath), ReadAll(expectedPath));                      \
+        if (!diff__.isEmpty())                                                                                   \
+            QFAIL(qPrintable(QStringLiteral("%1 differs from %2: %3").arg(actualPath, expectedPath, diff__)));   \
+    } while (0)
