@@ -79,10 +79,9 @@ void TDM::DataModuleCreate() {
 
 void TDM::CRTemp_ConexaoBeforeConnect() {
     const QString ano = LeConfiguracao(QStringLiteral("Ano"));
-    QString database = Busca_caminho(QStringLiteral("B")) + QStringLiteral("VEXA") + ano + QStringLiteral(".FDB");
+    NomeBanco = Busca_caminho(QStringLiteral("B")) + QStringLiteral("VEXA") + ano + QStringLiteral(".FDB");
     // In local mode the database file lies on this machine; a server path goes to the server as it is.
-    if (LeConfiguracao(QStringLiteral("Servidor")).isEmpty()) database = NativePath(database);
-    ConexaoParams.database = database;
+    ConexaoParams.database = LeConfiguracao(QStringLiteral("Servidor")).isEmpty() ? NativePath(NomeBanco) : NomeBanco;
     ConexaoParams.user = LeConfiguracao(QStringLiteral("Usuario_Banco"), QStringLiteral("MOBRANTE"));
     ConexaoParams.password = LeConfiguracao(QStringLiteral("Senha_Banco"), QStringLiteral("mubz"));
     ConexaoParams.charset = LeConfiguracao(QStringLiteral("Charset_Banco"), QStringLiteral("WIN1252"));

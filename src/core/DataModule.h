@@ -43,6 +43,7 @@ public:
     // Connection
     FbConnection Conexao;
     ConnectionParams ConexaoParams;
+    QString NomeBanco; // the database name as the path reader builds it ("D:\Dados\ARQ2013\VEXA2013.FDB")
     void Connect(); // opens Conexao when it is not open; runs the before-connect handler first
 
     // Query chains

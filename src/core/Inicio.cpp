@@ -1,0 +1,45 @@
+#include "Inicio.h"
+
+#include "DataModule.h"
+#include "PackForm.h"
+#include "Principal.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+bool PedePacote(const QStringList& arguments) {
+    return arguments.size() > 2 && arguments.at(2) == QStringLiteral("design");
+}
+
+int ExecutaPrograma(const QStringList& arguments) {
+    QApplication::setApplicationName(QStringLiteral("VED - IR"));
+
+    std::unique_ptr<TDM> dm;
+    try {
+        dm = std::make_unique<TDM>();
+    } catch (const AppError& e) {
+        const QString text = QStringLiteral("Não foi possível conectar ao banco de dados:\n") + e.message();
+        std::fprintf(stderr, "VED - IR: %s\n", text.toLocal8Bit().constData());
+        ShowMessage(QStringLiteral("VED - IR"), text, MsgIcon::Error);
+        return 1;
+    }
+    DM = dm.get();
+
+    if (PedePacote(arguments)) {
+        TFPackage package;
+        package.exec();
+    }
+
+    int rc = 0;
+    {
+        TFrmPrincipalJurn principal;
+        principal.showMaximized();
+        rc = QApplication::exec();
+    }
+    DM = nullptr;
+    return rc;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Start-up of the program: the data module and its connection first, the package information
+// window when asked for on the command line, then the main window and the message loop.
+#include <QStringList>
+
+// True only when the second argument (after the program's name) is exactly "design".
+bool PedePacote(const QStringList& arguments);
+
+// Runs the program inside an existing application object; returns the exit code.
+// A data module that cannot connect ends it with a message and the code 1, before any window.
+int ExecutaPrograma(const QStringList& arguments);

@@ -1,0 +1,171 @@
+// The path reader over vexa.ini: every key in both modes, the fallbacks, the folders it makes
+// sure of, and what odd or missing configuration gives.
+#include "testenv.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QTest>
+
+class TestCaminho : public QObject {
+    Q_OBJECT
+
+private slots:
+    void paths_data() {
+        QTest::addColumn<QStringList>("ini");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QStringList local = {"Ano=2013", "Caminho_Base_Dados=C:\\VEXA_8\\Cliente\\"};
+        QTest::newRow("local D") << local << "D" << "C:\\VEXA_8\\Cliente\\ARQ2013\\";
+        QTest::newRow("local d small") << local << "d" << "C:\\VEXA_8\\Cliente\\ARQ2013\\";
+        QTest::newRow("local B") << local << "B" << "C:\\VEXA_8\\Cliente\\ARQ2013\\";
+        QTest::newRow("local BK") << local << "BK" << "C:\\VEXA_8\\Cliente\\ARQ2013\\";
+        QTest::newRow("local TD") << local << "TD" << "C:\\VEXA_8\\TABDEF\\";
+        QTest::newRow("local EXE") << local << "EXE" << "C:\\VEXA_8\\";
+        QTest::newRow("local DA") << local << "DA" << "C:\\VEXA_8\\Cliente\\ARQ2012\\";
+        QTest::newRow("local DA2") << local << "DA2" << "C:\\VEXA_8\\Cliente\\ARQ2011\\";
+        QTest::newRow("local DA0") << local << "DA0" << "C:\\VEXA_8\\Cliente\\ARQ2013\\";
+        QTest::newRow("local BA") << local << "BA" << "C:\\VEXA_8\\Cliente\\ARQ2012\\";
+        QTest::newRow("local B3A") << local << "B3A" << "C:\\VEXA_8\\Cliente\\ARQ2010\\";
+        QTest::newRow("local B2AX") << local << "B2AX" << "C:\\VEXA_8\\Cliente\\ARQ2011\\";
+        QTest::newRow("local AP") << local << "AP" << "C:\\VEXA_8\\Cliente\\";
+        QTest::newRow("local TB is tables") << local << "TB" << "C:\\VEXA_8\\TABDEF\\";
+        QTest::newRow("local BKA is tables") << local << "BKA" << "C:\\VEXA_8\\TABDEF\\";
+        QTest::newRow("local unknown is tables") << local << "ZZ" << "C:\\VEXA_8\\TABDEF\\";
+        QTest::newRow("root without VEXA_8")
+            << QStringList{"Ano=2013", "Caminho_Base_Dados=C:\\Dados\\"} << "TD" << "C:\\Dados\\TABDEF\\";
+        QTest::newRow("root small letters")
+            << QStringList{"Ano=2013", "Caminho_Base_Dados=c:\\vexa_8\\cliente\\"} << "EXE" << "c:\\VEXA_8\\";
+        QTest::newRow("root without separator")
+            << QStringList{"Ano=2013", "Caminho_Base_Dados=C:\\Dados"} << "TD" << "C:\\Dados\\TABDEF\\";
+
+        const QStringList onLinux = {"Ano=2013", "Servidor=srv", "SO_Servidor=LINUX", "Caminho_Base_Dados=/opt/dados/",
+                                   "Diretorio_Servidor=Z:\\"};
+        QTest::newRow("server B") << onLinux << "B" << "srv:/opt/dados/ARQ2013/";
+        QTest::newRow("server D") << onLinux << "D" << "Z:\\ARQ2013\\";
+        QTest::newRow("server TD") << onLinux << "TD" << "Z:\\TABDEF\\";
+        QTest::newRow("server BK") << onLinux << "BK" << "/opt/dados/ARQ2013/";
+        QTest::newRow("server BA2") << onLinux << "BA2" << "srv:/opt/dados/ARQ2011/";
+        QTest::newRow("server DA") << onLinux << "DA" << "Z:\\ARQ2012\\";
+        QTest::newRow("server B4A") << onLinux << "B4A" << "srv:/opt/dados/ARQ2009/";
+        QTest::newRow("server BKA") << onLinux << "BKA" << "/opt/dados/ARQ2012/";
+        QTest::newRow("server BKT") << onLinux << "BKT" << "/opt/dados/ARQ2013/TEMP/";
+        QTest::newRow("server DF") << onLinux << "DF" << "Z:\\FOTOS\\";
+        QTest::newRow("server AP") << onLinux << "AP" << "Z:\\";
+        QTest::newRow("server EXE") << onLinux << "EXE" << "Z:\\";
+        QTest::newRow("server unknown is empty") << onLinux << "ZZ" << "";
+        QTest::newRow("onLinux small letters keeps backslash")
+            << QStringList{"Ano=2013", "Servidor=srv", "SO_Servidor=linux", "Caminho_Base_Dados=D:\\dados\\"} << "B"
+            << "srv:D:\\dados\\ARQ2013\\";
+        QTest::newRow("windows server")
+            << QStringList{"Ano=2013", "Servidor=srv", "Caminho_Base_Dados=D:\\VEXA_8\\Cliente\\",
+                           "Diretorio_Servidor=\\\\srv\\VEXA_8\\Cliente\\"}
+            << "TD" << "\\\\srv\\VEXA_8\\TABDEF\\";
+        QTest::newRow("blank TABDEF folder falls back")
+            << QStringList{"Ano=2013", "Servidor=srv", "Diretorio_Servidor=Z:\\VEXA_8\\Cli\\",
+                           "Diretorio_Servidor_TABDEF=   "}
+            << "TD" << "Z:\\VEXA_8\\TABDEF\\";
+        QTest::newRow("TABDEF folder of its own")
+            << QStringList{"Ano=2013", "Servidor=srv", "Diretorio_Servidor=Z:\\",
+                           "Diretorio_Servidor_TABDEF=Y:\\VEXA_8\\x\\"}
+            << "TD" << "Y:\\VEXA_8\\TABDEF\\";
+        QTest::newRow("TB with separator")
+            << QStringList{"Ano=2013", "Servidor=srv", "ServidorTABDEF=tabserver", "SO_Servidor=LINUX",
+                           "Caminho_Base_Dados_TABDEF=/opt/tab/"}
+            << "TB" << "tabserver:/opt/tab/TABDEF/";
+        QTest::newRow("TB without separator")
+            << QStringList{"Ano=2013", "Servidor=srv", "ServidorTABDEF=tabserver", "SO_Servidor=LINUX",
+                           "Caminho_Base_Dados_TABDEF=/opt/tab"}
+            << "TB" << "tabserver:/opt/tab/TABDEF/";
+        QTest::newRow("TB falls back to server and root")
+            << QStringList{"Ano=2013", "Servidor=srv", "Caminho_Base_Dados=D:\\VEXA_8\\Cliente\\"} << "TB"
+            << "srv:D:\\VEXA_8\\TABDEF\\";
+        QTest::newRow("BF folder")
+            << QStringList{"Servidor=srv", "ServidorFOTOS=fotos", "SO_Servidor=LINUX", "Caminho_Base_Fotos=/f/"} << "BF"
+            << "fotos:/f/FOTOS/VEXAFOTOS.FDB";
+        QTest::newRow("BF file")
+            << QStringList{"Servidor=srv", "ServidorFOTOS=fotos", "Caminho_Base_Fotos=D:\\f\\Minhas.fdb"} << "BF"
+            << "fotos:D:\\f\\Minhas.fdb";
+        QTest::newRow("BKF folder")
+            << QStringList{"Servidor=srv", "Caminho_Base_Fotos=D:\\f\\"} << "BKF" << "D:\\f\\FOTOS\\VEXAFOTOS.FDB";
+        QTest::newRow("missing ini: D") << QStringList() << "D" << "ARQ\\";
+        QTest::newRow("missing ini: B") << QStringList() << "B" << "ARQ\\";
+        QTest::newRow("missing ini: TD") << QStringList() << "TD" << "\\TABDEF\\";
+    }
+    void paths() {
+        QFETCH(QStringList, ini);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        TestEnv env;
+        if (!ini.isEmpty()) env.writeIni(ini);
+        QCOMPARE(Busca_caminho(key), expected);
+    }
+
+    void iniReaderIsForgiving() {
+        TestEnv env;
+        QFile f(env.root() + "vexa.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; comentario\r\n[outra]\r\nAno=1999\r\nlixo sem igual\r\n[ vexa ]\r\n  ano =  2014  \r\n"
+                "=sem chave\r\nCaminho_Base_Dados=C:\\a,b\\\r\nServidor=\r\n");
+        f.close();
+        QCOMPARE(Busca_caminho("D"), QStringLiteral("C:\\a,b\\ARQ2014\\"));
+        QCOMPARE(LeConfiguracao("Servidor", "x"), QString());
+        // The file is read afresh on every call.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[VEXA]\nAno=2015\nCaminho_Base_Dados=E:\\\n");
+        f.close();
+        QCOMPARE(Busca_caminho("D"), QStringLiteral("E:\\ARQ2015\\"));
+    }
+
+    void offsetYearNeedsIntegers_data() {
+        QTest::addColumn<QString>("ano");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("year not a number") << "20x3" << "DA" << "'20x3' is not a valid integer value";
+        QTest::newRow("empty year") << "" << "BA" << "'' is not a valid integer value";
+        QTest::newRow("rest not a number") << "2013" << "DAX" << "'X' is not a valid integer value";
+    }
+    void offsetYearNeedsIntegers() {
+        QFETCH(QString, ano);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        TestEnv env;
+        env.writeIni({"Ano=" + ano, "Caminho_Base_Dados=C:\\x\\"});
+        try {
+            Busca_caminho(key);
+            QFAIL("expected a conversion error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), message);
+        }
+        // Keys without an offset do not read the year as a number.
+        QCOMPARE(Busca_caminho("D"), "C:\\x\\ARQ" + ano + "\\");
+    }
+
+    void ensuredFolders() {
+        TestEnv env;
+        const QString base = env.root();
+        env.writeIni({"Ano=2013", "Caminho_Base_Dados=" + base});
+        QVERIFY(QDir().mkpath(base + "ARQ2013"));
+        QCOMPARE(Busca_caminho("BKAD"), base + "ARQ2013\\BCK\\");
+        QVERIFY(QDir(base + "ARQ2013/BCK").exists());
+        QCOMPARE(Busca_caminho("DE"), base + "ARQ2013\\EXPORTA\\");
+        QVERIFY(QDir(base + "ARQ2013/EXPORTA").exists());
+        QCOMPARE(Busca_caminho("RTM"), base + "RTM\\");
+        QVERIFY(QDir(base + "RTM").exists());
+        // D, B and TD never create a folder.
+        Busca_caminho("D");
+        Busca_caminho("TD");
+        QVERIFY(!QDir(base + "TABDEF").exists());
+        // One level only: a missing parent is an error with the folder in the message.
+        env.writeIni({"Ano=2014", "Caminho_Base_Dados=" + base});
+        try {
+            Busca_caminho("TPD");
+            QFAIL("expected an error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), "Não é possível criar o diretório: " + base + "ARQ2014\\TEMP\\");
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaminho)
+#include "test_caminho.moc"
