@@ -1,17 +1,85 @@
 #pragma once
-// The main window: a maximised multiple-document frame.
+// The main window: a maximised multiple-document frame with the top bar, the side bar that opens
+// the generator, the register windows and the last validation log, and the status bar.
 #include <QMainWindow>
 
+#include <array>
+#include <functional>
+
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QStatusBar;
+class QToolButton;
+class QUrl;
+
+// The windows that the side buttons open as the frame's one child window.
+enum class JanelaFilha { Gera, Unidade, Ordenador, Conta, Legis, Fundada };
+inline constexpr int QtdJanelasFilhas = 6;
+
+// Creates a new child window; the frame takes it over.
+using FabricaJanela = std::function<QWidget*()>;
+// The factory that the program uses for each child window (the table is in Principal.cpp).
+FabricaJanela FabricaPadrao(JanelaFilha janela);
 
 class TFrmPrincipalJurn : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFrmPrincipalJurn(QWidget* parent = nullptr);
-    QMdiArea* mdiArea() const { return m_mdi; }
+    ~TFrmPrincipalJurn() override;
 
-private:
-    QMdiArea* m_mdi;
+    QMdiArea* mdiArea() const { return m_mdi; }
+    // The child window of the frame, or nullptr when none is open.
+    QMdiSubWindow* activeChild() const;
+    // Replaces the factory of one child window.
+    void setFabrica(JanelaFilha janela, FabricaJanela fabrica);
+    // Enables or disables the seven side buttons and "&Sair" (locked while a generation run goes on).
+    void HabilitaBotoes(bool habilita);
+
+    // The web sites of the court (its logo) and of the maker (its logo, name and address label).
+    static QUrl SiteTribunal();
+    static QUrl SiteFabricante();
+
+    // Controls that other windows use.
+    QToolButton* SBGerar = nullptr;
+    QToolButton* sblog = nullptr;
+    QToolButton* SbUnidade = nullptr;
+    QToolButton* sbOrdenador = nullptr;
+    QToolButton* sbconta = nullptr;
+    QToolButton* sblegis = nullptr;
+    QToolButton* sbdivida = nullptr;
+    QToolButton* SPFechar = nullptr;
+    QStatusBar* StsMain = nullptr;
+    QLabel* Exerc = nullptr;
+    QLabel* Vrs = nullptr;
+
+  public slots:
+    void SBGerarClick();
+    void SbUnidadeClick();
+    void sbOrdenadorClick();
+    void sbcontaClick();
+    void sblegisClick();
+    void sbdividaClick();
+    void sblogClick();
+    void SPFecharClick();
+    void Image1Click(); // the maker's logo, name and address label
+    void Image2Click(); // the court's logo
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void FormCreate();
+    void FormShow();
+    void montaTela();
+    QWidget* montaBarraSuperior();
+    QWidget* montaBarraLateral();
+    void montaBarraStatus();
+    void abreJanela(JanelaFilha janela);
+    void destroiFilho(QMdiSubWindow* filho);
+
+    QMdiArea* m_mdi = nullptr;
+    std::array<FabricaJanela, QtdJanelasFilhas> m_fabricas;
 };
 
 extern TFrmPrincipalJurn* FrmPrincipalJurn;

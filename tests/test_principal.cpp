@@ -1,0 +1,334 @@
+// The main window: its caption and status panes, the one-child switch of the side buttons, the
+// exit button with its question, the button lock of a generation run and the web links.
+#include "testenv.h"
+
+#include "core/Principal.h"
+#include "core/Versao.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/profile.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <memory>
+
+// Counts the close events that a window receives.
+class ContaFechamentos : public QObject {
+  public:
+    int vezes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close) ++vezes;
+        return false;
+    }
+};
+
+class TestPrincipal : public QObject {
+    Q_OBJECT
+
+  public slots:
+    // Stands in for the desktop's browser.
+    void abreUrl(const QUrl& url) { m_urls.append(url); }
+
+  private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TFrmPrincipalJurn> m_janela;
+    QList<QUrl> m_urls;
+
+    TFrmPrincipalJurn& mostraJanela() {
+        m_janela = std::make_unique<TFrmPrincipalJurn>();
+        m_janela->show();
+        if (!QTest::qWaitForWindowExposed(m_janela.get())) qWarning("main window not exposed");
+        return *m_janela;
+    }
+
+    QWidget* filho() const {
+        QMdiSubWindow* sub = m_janela->activeChild();
+        return sub ? sub->widget() : nullptr;
+    }
+
+    static void descarregaExclusoes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_env = std::make_unique<TestEnv>();
+        m_env->createDatabase({QStringLiteral("principal/cadcli.sql")});
+        m_env->openDataModule();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "abreUrl");
+    }
+    void cleanupTestCase() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        m_env.reset();
+    }
+    void init() {
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_urls.clear();
+    }
+    void cleanup() {
+        m_janela.reset();
+        descarregaExclusoes();
+        m_dialogs.reset();
+        QFile::remove(m_env->root() + QStringLiteral("orvantex.exe"));
+        SetExecutableFolder(m_env->root());
+    }
+
+    void versao_data() {
+        QTest::addColumn<quint32>("ms");
+        QTest::addColumn<quint32>("ls");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("this build") << 0x00080015u << 0x000E0013u << "8.21.14.19";
+        QTest::newRow("zero parts") << 0x00010000u << 0x00000000u << "1.0.0.0";
+        QTest::newRow("largest parts") << 0xFFFFFFFFu << 0x0000FFFFu << "65535.65535.0.65535";
+    }
+    void versao() {
+        QFETCH(quint32, ms);
+        QFETCH(quint32, ls);
+        QFETCH(QString, texto);
+        QCOMPARE(VersionText(FixedFileVersion{ms, ls}), texto);
+        QCOMPARE(Versao_exe(), QStringLiteral("8.21.14.19"));
+    }
+
+    // Creation sets the short date format, the version pane and, beside "orvantex.exe", the caption.
+    void legenda_data() {
+        QTest::addColumn<bool>("comArquivo");
+        QTest::addColumn<QDateTime>("modificado");
+        QTest::addColumn<QString>("legenda");
+        QTest::newRow("no orvantex.exe") << false << QDateTime() << "FrmPrincipalJurn";
+        QTest::newRow("with time")
+            << true << QDateTime(QDate(2013, 11, 13), QTime(10, 20, 30))
+            << "VEXA 8.0 - MODULO VED/IR - (Versão: 8.21.14.19) - Atualizado dia 13/11/2013 "
+               "10:20:30";
+        QTest::newRow("at midnight")
+            << true << QDateTime(QDate(2013, 1, 2), QTime(0, 0))
+            << "VEXA 8.0 - MODULO VED/IR - (Versão: 8.21.14.19) - Atualizado dia 02/01/2013";
+    }
+    void legenda() {
+        QFETCH(bool, comArquivo);
+        QFETCH(QDateTime, modificado);
+        QFETCH(QString, legenda);
+        if (comArquivo) {
+            QFile f(m_env->root() + QStringLiteral("orvantex.exe"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("MZ");
+            f.flush();
+            QVERIFY(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+        }
+        SetShortDateFormat(QStringLiteral("yyyymmdd"));
+        TFrmPrincipalJurn janela;
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(janela.windowTitle(), legenda);
+        QCOMPARE(janela.Vrs->text(), QStringLiteral("Vrs: 8.21.14.19"));
+        QVERIFY(janela.Exerc->text().isEmpty()); // set only when shown
+        QCOMPARE(FrmPrincipalJurn, &janela);
+    }
+
+    // Showing reads the exercise year, reconnecting first when the connection is closed; a database
+    // error is reported and leaves the pane empty, and the window is shown all the same.
+    void exercicio_data() {
+        QTest::addColumn<bool>("semBanco");
+        QTest::addColumn<QString>("pane");
+        QTest::newRow("reconnects") << false << "Ex: 2013";
+        QTest::newRow("database error") << true << "";
+    }
+    void exercicio() {
+        QFETCH(bool, semBanco);
+        QFETCH(QString, pane);
+        DM->Conexao.detach();
+        QTemporaryDir vazio;
+        if (semBanco) SetExecutableFolder(vazio.path()); // no vexa.ini: no database to attach
+        TFrmPrincipalJurn& janela = mostraJanela();
+        QCOMPARE(janela.Exerc->text(), pane);
+        QVERIFY(janela.isVisible());
+        QCOMPARE(m_dialogs->shown.size(), semBanco ? 1 : 0);
+        if (semBanco) {
+            QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
+            QVERIFY(!m_dialogs->shown[0].text.isEmpty());
+            SetExecutableFolder(m_env->root());
+            DM->Connect();
+        }
+        QVERIFY(DM->Conexao.connected());
+        // The status bar: the scrolling name, the year, the time, the date, the version, the maker.
+        QStringList panes;
+        for (QLabel* l : janela.StsMain->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            panes << l->text();
+        QCOMPARE(panes.size(), 6);
+        QCOMPARE(panes[0], QStringLiteral("Zerevidi do Vovado vo Zozedu ro Rudedivi"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(panes[2]).hasMatch(),
+                 qPrintable(panes[2]));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[\\p{Ll}-]+, \\d{1,2} de \\p{Ll}+ de \\d{4}$"))
+                     .match(panes[3])
+                     .hasMatch(),
+                 qPrintable(panes[3]));
+        QCOMPARE(panes[4], QStringLiteral("Vrs: 8.21.14.19"));
+        QCOMPARE(panes[5], QStringLiteral("Brennic Software"));
+    }
+
+    // Each button opens its window as the one maximised child; any window open before is closed
+    // and destroyed, the same button's window included.
+    void troca_data() {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("dica");
+        QTest::newRow("SBGerar") << "SBGerar"
+                                 << "Gerar Arquivos"
+                                 << "Gerar arquivos TXT para Importação no ACP";
+        QTest::newRow("SbUnidade") << "SbUnidade"
+                                   << "Unidade Gestora"
+                                   << "Parâmetros da Unidade Gestora";
+        QTest::newRow("sbOrdenador") << "sbOrdenador"
+                                     << "Ordenador de Despesa"
+                                     << "Parâmetros do Ordenador de Despesa";
+        QTest::newRow("sbconta") << "sbconta"
+                                 << "Classificação das Contas"
+                                 << "Classificação das Contas";
+        QTest::newRow("sblegis") << "sblegis"
+                                 << "Cadastro de Legislação"
+                                 << "Cadastro de Legislação";
+        QTest::newRow("sbdivida") << "sbdivida"
+                                  << "Cadastro Dívida Fundada"
+                                  << "Cadastro da Dívida Fundada";
+    }
+    void troca() {
+        QFETCH(QString, botao);
+        QFETCH(QString, titulo);
+        QFETCH(QString, dica);
+        TFrmPrincipalJurn& janela = mostraJanela();
+        auto* b = janela.findChild<QToolButton*>(botao);
+        QVERIFY(b);
+        QCOMPARE(b->text(), titulo);
+        QCOMPARE(b->toolTip(), dica);
+        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+
+        // Another window is open first; one with unsaved work is discarded without a question.
+        janela.sbdivida == b ? janela.SBGerar->click() : janela.sbdivida->click();
+        QPointer<QWidget> primeira = filho();
+        QVERIFY(primeira);
+        ContaFechamentos fechamentos;
+        primeira->installEventFilter(&fechamentos);
+
+        for (int vez = 0; vez < 2; ++vez) {
+            b->click();
+            QCOMPARE(janela.mdiArea()->subWindowList().size(), 1);
+            QWidget* nova = filho();
+            QVERIFY(nova);
+            QCOMPARE(nova->windowTitle(), titulo);
+            QVERIFY(nova->isVisible());
+            QVERIFY(janela.activeChild()->isMaximized());
+            QVERIFY(janela.updatesEnabled());
+            descarregaExclusoes();
+            QVERIFY(primeira.isNull());
+            primeira = nova; // the second click replaces this one with a fresh instance
+        }
+        QCOMPARE(fechamentos.vezes, 1); // the first window's own close handling ran
+        QVERIFY(m_dialogs->shown.isEmpty());
+    }
+
+    // "&Sair" closes the child window first; with none it asks, and only Yes closes the frame.
+    void sair() {
+        TFrmPrincipalJurn& janela = mostraJanela();
+        janela.SbUnidade->click();
+        QPointer<QWidget> unidade = filho();
+        QVERIFY(unidade);
+
+        janela.SPFechar->click();
+        descarregaExclusoes();
+        QVERIFY(unidade.isNull());
+        QVERIFY(janela.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(m_dialogs->shown.isEmpty());
+        QVERIFY(janela.isVisible());
+
+        m_dialogs->answers = {false, true};
+        janela.SPFechar->click();
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        const MessageRequest& pergunta = m_dialogs->shown[0];
+        QCOMPARE(pergunta.caption, QStringLiteral("Atenção"));
+        QCOMPARE(pergunta.text, QStringLiteral("Deseja sair do Gerador de Arquivos do VED/IR?"));
+        QVERIFY(pergunta.yesNo);
+        QVERIFY(pergunta.defaultNo);
+        QCOMPARE(pergunta.icon, MsgIcon::None);
+        QVERIFY(janela.isVisible()); // No: the program goes on
+
+        janela.SPFechar->click();
+        QCOMPARE(m_dialogs->shown.size(), 2);
+        QVERIFY(!janela.isVisible()); // Yes: the main window closes
+    }
+
+    // A window that fails to open leaves the frame without a child, redrawing, and the error reported.
+    void erroAoAbrir() {
+        TFrmPrincipalJurn& janela = mostraJanela();
+        janela.SbUnidade->click();
+        QPointer<QWidget> anterior = filho();
+        janela.setFabrica(JanelaFilha::Gera, []() -> QWidget* {
+            throw DatabaseError(QStringLiteral("Table unknown TABEMPRESA"));
+        });
+        janela.SBGerar->click();
+        descarregaExclusoes();
+        QVERIFY(janela.updatesEnabled());
+        QVERIFY(anterior.isNull());
+        QVERIFY(janela.mdiArea()->subWindowList().isEmpty());
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Table unknown TABEMPRESA")});
+        QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
+
+        janela.setFabrica(JanelaFilha::Gera, [] {
+            auto* w = new QWidget;
+            w->setWindowTitle(QStringLiteral("Gerar Arquivos"));
+            return w;
+        });
+        janela.SBGerar->click();
+        QCOMPARE(filho()->windowTitle(), QStringLiteral("Gerar Arquivos"));
+    }
+
+    // A generation run locks the seven side buttons and "&Sair", and unlocks them at its end.
+    void habilitaBotoes() {
+        TFrmPrincipalJurn& janela = mostraJanela();
+        const QList<QToolButton*> botoes{janela.SBGerar, janela.sblog,   janela.SbUnidade, janela.sbOrdenador,
+                                         janela.sbconta, janela.sblegis, janela.sbdivida,  janela.SPFechar};
+        janela.HabilitaBotoes(false);
+        for (QToolButton* b : botoes)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QTest::mouseClick(janela.SBGerar, Qt::LeftButton);
+        QTest::mouseClick(janela.SPFechar, Qt::LeftButton);
+        QVERIFY(janela.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(m_dialogs->shown.isEmpty());
+        janela.HabilitaBotoes(true);
+        for (QToolButton* b : botoes)
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    }
+
+    // The court's logo opens the court's site; the maker's logo, name and address open the maker's.
+    void links() {
+        TFrmPrincipalJurn& janela = mostraJanela();
+        auto* tribunal = janela.findChild<QToolButton*>(QStringLiteral("Image2"));
+        auto* fabricante = janela.findChild<QToolButton*>(QStringLiteral("Image1"));
+        QVERIFY(tribunal && fabricante);
+        for (QToolButton* logo : {tribunal, fabricante}) { // picture-only: named for assistive technology
+            QVERIFY(!logo->accessibleName().isEmpty());
+            QVERIFY(!logo->toolTip().isEmpty());
+        }
+        QCOMPARE(tribunal->toolTip(), TFrmPrincipalJurn::SiteTribunal().toString());
+        tribunal->click();
+        fabricante->click();
+        QTest::mouseClick(janela.findChild<QLabel*>(QStringLiteral("LblFabricante")), Qt::LeftButton);
+        QTest::mouseClick(janela.findChild<QLabel*>(QStringLiteral("LblSite")), Qt::LeftButton);
+        const QUrl f = TFrmPrincipalJurn::SiteFabricante();
+        QCOMPARE(m_urls, (QList<QUrl>{TFrmPrincipalJurn::SiteTribunal(), f, f, f}));
+        QVERIFY(TFrmPrincipalJurn::SiteTribunal() != f);
+    }
+};
+
+QTEST_MAIN(TestPrincipal)
+#include "test_principal.moc"
