@@ -69,7 +69,11 @@ TDM::~TDM() {
 void TDM::Connect() {
     if (Conexao.connected()) return;
     CRTemp_ConexaoBeforeConnect();
-    Conexao.attach(ConexaoParams);
+    try {
+        Conexao.attach(ConexaoParams);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral("Banco de dados: %1\n%2").arg(NomeBanco, e.message()));
+    }
 }
 
 void TDM::DataModuleCreate() {

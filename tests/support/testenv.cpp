@@ -4,6 +4,8 @@
 #include "platform/firebird.h"
 #include "platform/profile.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,16 +24,39 @@ void RunIsql(const QString& databasePath, const QString& scriptPath) {
         qFatal("isql-fb failed on %s: %s", qPrintable(scriptPath), isql.readAll().constData());
 }
 
-void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts) {
-    QFile::remove(databasePath);
-    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+namespace {
+// A database made from the same scripts is made once and copied for each case: the schema script
+// takes seconds, a copy a few milliseconds. The cache is keyed by the scripts and their contents.
+QString cachedDatabase(const QStringList& scripts) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& script : scripts) {
+        hash.addData(script.toUtf8());
+        hash.addData(ReadAll(FixturePath(script)));
+    }
+    const QString dir = QStringLiteral(VEDIR_TEST_WORK "/cache");
+    QDir().mkpath(dir);
+    const QString cached = dir + u'/' + QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".fdb");
+    if (QFileInfo::exists(cached)) return cached;
+    const QString building = cached + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile::remove(building);
     ConnectionParams p;
-    p.database = databasePath;
+    p.database = building;
     p.user = QStringLiteral("MOBRANTE");
     p.password = QStringLiteral("mubz");
     FbConnection::createDatabase(p);
-    RunIsql(databasePath, FixturePath(QStringLiteral("schema.sql")));
-    for (const QString& script : dataScripts) RunIsql(databasePath, FixturePath(script));
+    for (const QString& script : scripts) RunIsql(building, FixturePath(script));
+    // Another test process may have finished the same database first; either copy is good.
+    if (!QFile::rename(building, cached)) QFile::remove(building);
+    return cached;
+}
+} // namespace
+
+void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts) {
+    QFile::remove(databasePath);
+    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    const QString cached = cachedDatabase(QStringList{QStringLiteral("schema.sql")} + dataScripts);
+    if (!QFile::copy(cached, databasePath)) qFatal("cannot copy the fixture database to %s", qPrintable(databasePath));
+    QFile::setPermissions(databasePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 }
 
 TestEnv::TestEnv() : m_dir(QStringLiteral(VEDIR_TEST_WORK "/case-XXXXXX")) {
@@ -40,6 +65,8 @@ TestEnv::TestEnv() : m_dir(QStringLiteral(VEDIR_TEST_WORK "/case-XXXXXX")) {
         QDir().mkpath(QStringLiteral(VEDIR_TEST_WORK));
         m_dir = QTemporaryDir(QStringLiteral(VEDIR_TEST_WORK "/case-XXXXXX"));
     }
+    // VEDIR_KEEP_WORK=1 keeps each case's folder for a look after the run.
+    if (qEnvironmentVariableIntValue("VEDIR_KEEP_WORK")) m_dir.setAutoRemove(false);
     SetExecutableFolder(root());
 }
 
@@ -99,6 +126,14 @@ QByteArray ReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing file>");
     return f.readAll();
+}
+
+QStringList ReadAllLines(const QString& path) {
+    QString text = QString::fromUtf8(ReadAll(path));
+    text.remove(u'\r');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
 }
 
 QString FirstDifference(const QByteArray& actual, const QByteArray& expected) {

@@ -57,6 +57,8 @@ public:
 // Empty when equal; otherwise "line L, column C: expected ... got ..." for the first difference.
 QString FirstDifference(const QByteArray& actual, const QByteArray& expected);
 QByteArray ReadAll(const QString& path);
+// The lines of a UTF-8 text file (without their line ends).
+QStringList ReadAllLines(const QString& path);
 
 #define COMPARE_FILE(actualPath, expectedPath)                                                                   \
     do {                                                                                                         \
