@@ -267,6 +267,19 @@ class TestPrincipal : public QObject {
         QVERIFY(!janela.isVisible()); // Yes: the main window closes
     }
 
+    // "Último Log de Erros" leaves the child window alone; without a log it says so.
+    void ultimoLog() {
+        TFrmPrincipalJurn& janela = mostraJanela();
+        janela.sblegis->click();
+        QPointer<QWidget> legis = filho();
+        janela.sblog->click();
+        descarregaExclusoes();
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Arquivo de Log não Econtrado!")});
+        QVERIFY(legis);
+        QCOMPARE(filho(), legis.data());
+        QVERIFY(legis->isVisible());
+    }
+
     // A window that fails to open leaves the frame without a child, redrawing, and the error reported.
     void erroAoAbrir() {
         TFrmPrincipalJurn& janela = mostraJanela();

@@ -15,10 +15,13 @@ TFPackage* FPackage = nullptr;
 QVector<UnidadePrograma> UnidadesPrograma() {
     // The program's source modules; a new source module joins this list.
     return {
-        {"Orvantex", 1},   {"Inicio", 0},    {"DataModule", 0}, {"Principal", 0}, {"PackForm", 0},
-        {"Versao", 0},     {"RelLog", 0},    {"Funcoes", 0},    {"Geracao", 0},   {"cp1252", 0},
-        {"datapacket", 0}, {"datatable", 0}, {"dates", 0},      {"firebird", 0},  {"messages", 0},
-        {"paths", 0},      {"profile", 0},   {"taxid", 0},      {"textfile", 0},  {"value", 0},
+        {"Orvantex", 1}, {"DataModule", 0},    {"Inicio", 0},         {"PackForm", 0},   {"Principal", 0},
+        {"RelLog", 0},   {"Versao", 0},        {"Contas", 0},         {"Empenhos", 0},   {"Funcoes", 0},
+        {"Gera", 0},     {"Geracao", 0},       {"Orcamento", 0},      {"Pagamentos", 0}, {"Registros", 0},
+        {"Viagens", 0},  {"RegisterFiles", 0}, {"cp1252", 0},         {"datapacket", 0}, {"datatable", 0},
+        {"dates", 0},    {"firebird", 0},      {"messages", 0},       {"paths", 0},      {"profile", 0},
+        {"report", 0},   {"report_output", 0}, {"report_preview", 0}, {"taxid", 0},      {"textfile", 0},
+        {"value", 0},
     };
 }
 

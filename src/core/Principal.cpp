@@ -1,10 +1,7 @@
 #include "Principal.h"
 
 #include "DataModule.h"
-#if __has_include("RelLog.h")
 #include "RelLog.h"
-#define TEM_RELLOG 1
-#endif
 #include "Versao.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
@@ -185,8 +182,11 @@ QPixmap logoTribunal() {
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 2, 168, 34), Qt::AlignCenter, QStringLiteral("VED/IR"));
-    f.setPixelSize(9);
     f.setBold(false);
+    for (int px = 10; px > 5; --px) { // the court's name as large as fits the width
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(NomeTribunal) <= 160) break;
+    }
     p.setFont(f);
     p.setPen(QColor(0xE0, 0xD0, 0x90));
     p.drawText(QRectF(4, 34, 160, 18), Qt::AlignCenter, NomeTribunal);
@@ -650,9 +650,7 @@ void TFrmPrincipalJurn::sbdividaClick() {
 }
 
 void TFrmPrincipalJurn::sblogClick() {
-#ifdef TEM_RELLOG
     MostraUltimoLog(this);
-#endif
 }
 
 void TFrmPrincipalJurn::HabilitaBotoes(bool habilita) {
