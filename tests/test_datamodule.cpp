@@ -1,0 +1,136 @@
+// The data module: the database name it builds, its start-up connection, the query chains, the
+// register loader's filter and how a start-up without a database ends.
+#include "testenv.h"
+
+#include "core/Inicio.h"
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QTest>
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectsToTheConfiguredYear() {
+        TestEnv env;
+        const QString path = env.createDatabase();
+        TDM& dm = env.openDataModule();
+        QVERIFY(dm.Conexao.connected());
+        QCOMPARE(dm.ConexaoParams.database, path);
+        QCOMPARE(dm.NomeBanco, path.left(path.size() - QStringLiteral("ARQ2013/VEXA2013.FDB").size()) +
+                                   QStringLiteral("ARQ2013\\VEXA2013.FDB"));
+        QCOMPARE(dm.ConexaoParams.user, QStringLiteral("MOBRANTE"));
+        QCOMPARE(dm.ConexaoParams.password, QStringLiteral("mubz"));
+        QCOMPARE(Transacao.transactionId, 1u);
+        QCOMPARE(Transacao.isolationLevel, TransactionDesc::Isolation::ReadCommitted);
+        // Connecting again while connected does nothing.
+        dm.Connect();
+        QVERIFY(dm.Conexao.connected());
+    }
+
+    void databaseNames_data() {
+        QTest::addColumn<QStringList>("ini");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("attached");
+        QTest::newRow("local") << QStringList{"Ano=2013", "Caminho_Base_Dados=D:\\Dados\\"}
+                               << "D:\\Dados\\ARQ2013\\VEXA2013.FDB" << "/Dados/ARQ2013/VEXA2013.FDB";
+        QTest::newRow("linux server")
+            << QStringList{"Ano=2013", "Servidor=srv", "SO_Servidor=LINUX", "Caminho_Base_Dados=/dados/"}
+            << "srv:/dados/ARQ2013/VEXA2013.FDB" << "srv:/dados/ARQ2013/VEXA2013.FDB";
+        QTest::newRow("windows server")
+            << QStringList{"Ano=2013", "Servidor=srv", "Caminho_Base_Dados=D:\\Dados\\"}
+            << "srv:D:\\Dados\\ARQ2013\\VEXA2013.FDB" << "srv:D:\\Dados\\ARQ2013\\VEXA2013.FDB";
+        QTest::newRow("no year") << QStringList{"Caminho_Base_Dados=D:\\Dados\\"} << "D:\\Dados\\ARQ\\VEXA.FDB"
+                                 << "/Dados/ARQ/VEXA.FDB";
+        QTest::newRow("no ini") << QStringList() << "ARQ\\VEXA.FDB" << "ARQ/VEXA.FDB";
+        QTest::newRow("credentials from the ini")
+            << QStringList{"Ano=2013", "Caminho_Base_Dados=D:\\", "Usuario_Banco=OUTRO", "Senha_Banco=segredo"}
+            << "D:\\ARQ2013\\VEXA2013.FDB" << "/ARQ2013/VEXA2013.FDB";
+    }
+    void databaseNames() {
+        QFETCH(QStringList, ini);
+        QFETCH(QString, name);
+        QFETCH(QString, attached);
+        TestEnv env;
+        env.createDatabase();
+        TDM& dm = env.openDataModule();
+        QFile::remove(env.root() + "vexa.ini");
+        if (!ini.isEmpty()) env.writeIni(ini);
+        dm.CRTemp_ConexaoBeforeConnect();
+        QCOMPARE(dm.NomeBanco, name);
+        QCOMPARE(dm.ConexaoParams.database, attached);
+        const bool own = ini.contains("Usuario_Banco=OUTRO");
+        QCOMPARE(dm.ConexaoParams.user, own ? QStringLiteral("OUTRO") : QStringLiteral("MOBRANTE"));
+        QCOMPARE(dm.ConexaoParams.password, own ? QStringLiteral("segredo") : QStringLiteral("mubz"));
+    }
+
+    void queryChains() {
+        TestEnv env;
+        env.createDatabase({QStringLiteral("demo/demo.sql")});
+        TDM& dm = env.openDataModule();
+        dm.QrAux.CommandText = QStringLiteral("SELECT MEXER FROM CADCLI");
+        dm.CdsAux.open();
+        QCOMPARE(dm.CdsAux.recordCount(), 1);
+        QCOMPARE(dm.CdsAux.asString("mexer").trimmed(), QStringLiteral("2013"));
+        dm.CdsCliente.open();
+        QVERIFY(dm.CdsCliente.fieldIndex("CGC") >= 0);
+        QVERIFY(!dm.CdsCliente.asString("CLNT1").isEmpty());
+        // A column the query lacks is reported by name.
+        try {
+            dm.CdsCliente.asString("NAO_HA");
+            QFAIL("expected an error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Field 'NAO_HA' not found"));
+        }
+    }
+
+    void registerLoaderForgetsItsFilter() {
+        TestEnv env;
+        env.createDatabase();
+        TDM& dm = env.openDataModule();
+        dm.CdsXML.setFields({{"EMPRESA", FieldType::Integer, 0}});
+        for (int e : {1, 3, 3}) dm.CdsXML.appendLoaded({Value::integer(e)});
+        dm.CdsXML.open();
+        dm.CdsXML.setFilterEquals("empresa", "03");
+        QCOMPARE(dm.CdsXML.recordCount(), 2);
+        dm.CdsXML.close();
+        QVERIFY(!dm.CdsXML.filtered());
+        dm.CdsXML.setFields({{"EMPRESA", FieldType::Integer, 0}});
+        for (int e : {1, 2}) dm.CdsXML.appendLoaded({Value::integer(e)});
+        dm.CdsXML.open();
+        QCOMPARE(dm.CdsXML.recordCount(), 2);
+    }
+
+    void startWithoutDatabaseEndsWithAMessage_data() {
+        QTest::addColumn<QStringList>("ini");
+        QTest::newRow("missing database file") << QStringList{"Ano=2013", "Caminho_Base_Dados=/nao/existe/"};
+        QTest::newRow("missing vexa.ini") << QStringList();
+        QTest::newRow("odd vexa.ini") << QStringList{"Ano", "=", "[[", "Caminho_Base_Dados"};
+        QTest::newRow("unreachable server")
+            << QStringList{"Ano=2013", "Servidor=127.0.0.1/1", "SO_Servidor=LINUX", "Caminho_Base_Dados=/x/"};
+    }
+    void startWithoutDatabaseEndsWithAMessage() {
+        QFETCH(QStringList, ini);
+        TestEnv env;
+        if (!ini.isEmpty()) env.writeIni(ini);
+        ScriptedDialogs dialogs;
+        const int rc = ExecutaPrograma({"vedir", "x", "design"});
+        QCOMPARE(rc, 1);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].icon, MsgIcon::Error);
+        QVERIFY2(dialogs.shown[0].text.contains("VEXA"), qPrintable(dialogs.shown[0].text));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void designOnlyAsExactSecondArgument() {
+        QVERIFY(PedePacote({"vedir", "x", "design"}));
+        QVERIFY(!PedePacote({"vedir", "design"}));
+        QVERIFY(!PedePacote({"vedir", "x", "Design"}));
+        QVERIFY(!PedePacote({"vedir", "x", "design2"}));
+        QVERIFY(!PedePacote({"vedir"}));
+    }
+};
+
+QTEST_MAIN(TestDataModule)
+#include "test_datamodule.moc"

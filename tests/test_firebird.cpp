@@ -1,0 +1,183 @@
+// The database connection: the text every column type reads as, bound parameters, selectable
+// procedures, transactions and the database's own error messages.
+#include "testenv.h"
+
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/firebird.h"
+
+#include <QTest>
+
+class TestFirebird : public QObject {
+    Q_OBJECT
+    TestEnv env;
+    QString database;
+    ConnectionParams params;
+
+    QStringList row(FbConnection& c, int id, const QStringList& columns) {
+        auto cur = c.openQuery(QStringLiteral("SELECT %1 FROM TIPOS WHERE ID = ?").arg(columns.join(u',')),
+                               {Value::integer(id)});
+        QStringList out;
+        if (!cur->next()) return out;
+        for (int i = 0; i < cur->columnCount(); ++i) out << cur->value(i).asString();
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        database = env.root() + QStringLiteral("tipos.fdb");
+        CreateFixtureDatabase(database, {QStringLiteral("firebird/types.sql")});
+        params.database = database;
+        params.user = QStringLiteral("MOBRANTE");
+        params.password = QStringLiteral("mubz");
+    }
+    void cleanup() { SetShortDateFormat(QStringLiteral("dd/mm/yyyy")); }
+
+    void textRules_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("char keeps trailing blanks") << 1 << "CODIGO" << "ab   ";
+        QTest::newRow("char full width") << 2 << "CODIGO" << "xyzwv";
+        QTest::newRow("empty char is blanks") << 4 << "CODIGO" << "     ";
+        QTest::newRow("accented varchar") << 1 << "NOME" << QString::fromUtf8("Ação São João – Ñandú");
+        QTest::newRow("apostrophe") << 2 << "NOME" << "O'Brien";
+        QTest::newRow("null reads empty") << 3 << "NOME" << "";
+        QTest::newRow("numeric without trailing zeros") << 1 << "VALOR" << "12,5";
+        QTest::newRow("numeric exact beyond double") << 2 << "VALOR" << "1234567890123,45";
+        QTest::newRow("negative cents") << 3 << "VALOR" << "-0,01";
+        QTest::newRow("numeric zero") << 4 << "VALOR" << "0";
+        QTest::newRow("numeric 18,4") << 1 << "TAXA" << "0,125";
+        QTest::newRow("numeric 18,4 negative") << 2 << "TAXA" << "-3,2";
+        QTest::newRow("numeric whole") << 4 << "TAXA" << "100";
+        QTest::newRow("smallint") << 2 << "PEQUENO" << "-2";
+        QTest::newRow("double") << 1 << "REAL_" << "0,1";
+        QTest::newRow("double fraction") << 2 << "REAL_" << "25,5";
+        QTest::newRow("double exponent") << 3 << "REAL_" << "-1,5E+20";
+        QTest::newRow("date") << 1 << "DATA" << "31/01/2013";
+        QTest::newRow("timestamp") << 1 << "MOMENTO" << "31/01/2013 14:05:09";
+        QTest::newRow("timestamp at midnight") << 2 << "MOMENTO" << "29/02/2012";
+        QTest::newRow("time") << 1 << "HORA" << "14:05:09";
+        QTest::newRow("text blob") << 1 << "TEXTO" << QString::fromUtf8("Memorial descritivo: atenção");
+        QTest::newRow("null blob") << 2 << "TEXTO" << "";
+    }
+    void textRules() {
+        QFETCH(int, id);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        FbConnection c;
+        c.attach(params);
+        QCOMPARE(row(c, id, {column}).value(0), text);
+    }
+
+    void dateFollowsShortDateFormat() {
+        FbConnection c;
+        c.attach(params);
+        auto cur = c.openQuery(QStringLiteral("SELECT DATA FROM TIPOS WHERE ID = 1"));
+        QVERIFY(cur->next());
+        const Value date = cur->value(0);
+        QCOMPARE(date.asString(), QStringLiteral("31/01/2013"));
+        SetShortDateFormat(QStringLiteral("yyyymmdd"));
+        QCOMPARE(date.asString(), QStringLiteral("20130131"));
+        // A date joined into text by the database reads with hyphens, whatever the format.
+        QCOMPARE(row(c, 2, {QStringLiteral("'' || DATA")}).value(0), QStringLiteral("2012-02-29"));
+    }
+
+    void columnsByName() {
+        FbConnection c;
+        c.attach(params);
+        auto cur = c.openQuery(QStringLiteral("SELECT ID, NOME AS APELIDO, CODIGO FROM TIPOS ORDER BY ID"));
+        QCOMPARE(cur->columnIndex(QStringLiteral("apelido")), 1);
+        QCOMPARE(cur->columnIndex(QStringLiteral("CODIGO")), 2);
+        QCOMPARE(cur->columnIndex(QStringLiteral("NOME")), -1);
+        QCOMPARE(cur->fields()[2].type, FieldType::FixedChar);
+        QCOMPARE(cur->fields()[2].width, 5);
+        int rows = 0;
+        while (cur->next()) ++rows;
+        QCOMPARE(rows, 4);
+        QVERIFY(!cur->next());
+    }
+
+    void boundParametersAreNeverSql() {
+        FbConnection c;
+        c.attach(params);
+        auto cur = c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE NOME = ? OR NOME LIKE ?"),
+                               {Value::text(QStringLiteral("O'Brien")), Value::text(QStringLiteral("x' OR '1'='1"))});
+        QVERIFY(cur->next());
+        QCOMPARE(cur->value(0).asString(), QStringLiteral("2"));
+        QVERIFY(!cur->next());
+        // Dates, decimals and accented text travel as typed values.
+        auto byDate = c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE DATA = ? AND VALOR = ?"),
+                                  {Value::date(QDate(2012, 2, 29)), Value::decimal(123456789012345, 2)});
+        QVERIFY(byDate->next());
+        QCOMPARE(byDate->value(0).asString(), QStringLiteral("2"));
+        auto byName = c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE NOME STARTING WITH ?"),
+                                  {Value::text(QString::fromUtf8("Ação"))});
+        QVERIFY(byName->next());
+        QCOMPARE(byName->value(0).asString(), QStringLiteral("1"));
+    }
+
+    void selectableProcedure() {
+        FbConnection c;
+        c.attach(params);
+        auto cur = c.openQuery(QStringLiteral("SELECT * FROM DIAS_DO_MES(?)"), {Value::date(QDate(2012, 2, 27))});
+        QStringList days;
+        while (cur->next()) days << cur->value(cur->columnIndex(QStringLiteral("DIA"))).asString();
+        QCOMPARE(days, QStringList({"27/02/2012", "28/02/2012", "29/02/2012"}));
+    }
+
+    void transactions() {
+        TransactionDesc desc;
+        desc.transactionId = 1;
+        FbConnection c, other;
+        c.attach(params);
+        other.attach(params);
+
+        c.startTransaction(desc);
+        QCOMPARE(c.execute(QStringLiteral("UPDATE TIPOS SET NOME = ? WHERE ID = 4"), {Value::text("desfeito")}), 1);
+        QCOMPARE(row(c, 4, {"NOME"}).value(0), QStringLiteral("desfeito"));
+        c.rollback(desc);
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(row(c, 4, {"NOME"}).value(0), QString());
+
+        c.startTransaction(desc);
+        c.execute(QStringLiteral("UPDATE TIPOS SET NOME = ? WHERE ID = 4"), {Value::text("gravado")});
+        // Read committed: the other connection sees the change only after the commit.
+        QCOMPARE(row(other, 4, {"NOME"}).value(0), QString());
+        c.commit(desc);
+        QCOMPARE(row(other, 4, {"NOME"}).value(0), QStringLiteral("gravado"));
+    }
+
+    void databaseErrorsCarryFirebirdText() {
+        FbConnection c;
+        c.attach(params);
+        try {
+            c.openQuery(QStringLiteral("SELECT NADA FROM TABELA_QUE_NAO_EXISTE"));
+            QFAIL("expected an error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("Table unknown")), qPrintable(e.message()));
+        }
+        // The connection stays usable after an error.
+        QCOMPARE(row(c, 1, {"ID"}).value(0), QStringLiteral("1"));
+        try {
+            c.execute(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (1)"));
+            QFAIL("expected a key violation");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("PRIMARY")), qPrintable(e.message()));
+        }
+        FbConnection missing;
+        ConnectionParams p = params;
+        p.database = env.root() + QStringLiteral("nao-existe.fdb");
+        try {
+            missing.attach(p);
+            QFAIL("expected an error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("nao-existe.fdb")), qPrintable(e.message()));
+        }
+        QVERIFY(!missing.connected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFirebird)
+#include "test_firebird.moc"
