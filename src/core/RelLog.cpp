@@ -1,0 +1,187 @@
+#include "RelLog.h"
+
+#include "core/DataModule.h"
+#include "platform/datapacket.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/report_preview.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Report;
+
+namespace {
+
+RelLogPreviewRunner g_runner;
+
+FontSpec arial(double size, bool bold = false) {
+    FontSpec f;
+    f.family = QStringLiteral("Arial");
+    f.pointSize = size;
+    f.bold = bold;
+    return f;
+}
+
+Element colored(Element e, const QColor& color) {
+    e.color = color;
+    return e;
+}
+
+// The small picture of the page footer: the maker's mark.
+QImage makerMark() {
+    QImage img(119, 106, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, img.height());
+    g.setColorAt(0, QColor(0, 128, 128));
+    g.setColorAt(1, QColor(0, 64, 64));
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(4, 4, img.width() - 8, img.height() - 8), 16, 16);
+    p.fillPath(shape, g);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(72);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("B"));
+    return img;
+}
+
+} // namespace
+
+Layout RelLogLayout() {
+    const QColor red(255, 0, 0);
+    const QColor inactiveBorder(212, 208, 200); // the system's inactive-border colour
+    const QColor windowText(0, 0, 0);
+    const QString cliente = QStringLiteral("Cliente");
+    const QString logotipo = QStringLiteral("Logotipo");
+
+    Layout L;
+    L.documentName = QStringLiteral("Report");
+    L.pageSize = QSizeF(210, 297);
+    L.margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    L.noData = NoDataBehaviour::BlankPage;
+
+    // Page header
+    L.pageHeader.height = 37.3;
+    auto& h = L.pageHeader.elements;
+    h.append(Element::dbImage(14.6, 3.2, 14.3, 18.0, QStringLiteral("LOGO"), logotipo));
+    h.append(Element::dbText(30.7, 4.8, 121.7, QStringLiteral("CLNT1"), arial(14, true), cliente));
+    h.append(Element::dbText(30.4, 11.4, 122.2, QStringLiteral("ENDERE"), arial(8), cliente));
+    h.append(Element::label(30.2, 15.6, QStringLiteral("CNPJ:"), arial(8)));
+    h.append(Element::dbText(39.4, 15.6, 59.8, QStringLiteral("CGC"), arial(8), cliente));
+    h.append(Element::label(170.4, 2.9, QStringLiteral("Página:"), arial(8)));
+    h.append(Element::system(ElementKind::PageNumber, 180.4, 2.9, arial(8)));
+    h.append(Element::label(30.4, 21.7, QStringLiteral("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"),
+                            arial(12, true)));
+    h.append(Element::label(30.4, 27.3, QStringLiteral("DATA/HORA DA GERAÇÃO:"), arial(12, true)));
+    h.append(Element::dbText(87.3, 27.3, 23.0, QStringLiteral("DATA"), arial(12, true)));
+    h.append(Element::dbText(111.1, 27.3, 18.3, QStringLiteral("HORA"), arial(12, true)));
+    h.append(Element::line(0, 33.3, 196.3));
+
+    // Group on ARQUIVO
+    Group arquivo;
+    arquivo.field = QStringLiteral("ARQUIVO");
+    arquivo.header.height = 5.8;
+    arquivo.header.elements.append(Element::label(2.1, 1.1, QStringLiteral("Arquivo: "), arial(10, true)));
+    arquivo.header.elements.append(
+        Element::dbText(18.0, 1.1, 167.5, QStringLiteral("ARQUIVO"), arial(10, true)));
+    arquivo.footer.height = 2.6;
+
+    // Group on LINHA
+    Group linha;
+    linha.field = QStringLiteral("LINHA");
+    linha.header.height = 16.9;
+    auto& lh = linha.header.elements;
+    lh.append(Element::box(0, 0.3, 197.4, 15.6, inactiveBorder));
+    lh.append(Element::label(1.9, 0.3, QStringLiteral("Linha:"), arial(10, true)));
+    lh.append(Element::dbText(13.2, 0.3, 171.5, QStringLiteral("LINHA"), arial(10, true)));
+    lh.append(colored(Element::label(5.8, 5.6, QStringLiteral("Problema"), arial(10, true)), red));
+    lh.append(colored(Element::label(5.8, 10.8, QStringLiteral("Solução"), arial(10, true)), windowText));
+    lh.append(Element::line(0, 15.6, 196.9));
+    linha.footer.height = 0;
+
+    // Group on DESCRICAO: the problem and its correction, both growing to fit their text
+    Group descricao;
+    descricao.field = QStringLiteral("DESCRICAO");
+    descricao.header.height = 13.0;
+    Element problema =
+        colored(Element::memo(5.0, 0.5, 164.8, 4.5, QStringLiteral("DESCRICAO"), arial(10)), red);
+    problema.stretch = true;
+    problema.align = HAlign::Justify;
+    Element solucao = Element::memo(4.8, 6.6, 164.0, 4.2, QStringLiteral("RESOLVER"), arial(10));
+    solucao.stretch = true;
+    solucao.align = HAlign::Justify;
+    solucao.shiftWith = problema.name;
+    Element pontilhada = Element::line(0, 12.9, 197.4, Qt::DotLine);
+    pontilhada.anchorBottom = true;
+    descricao.header.elements = {problema, solucao, pontilhada};
+    descricao.footer.height = 1.9;
+    descricao.footer.elements.append(Element::line(0, 0.5, 197.4));
+
+    L.groups = {arquivo, linha, descricao};
+    L.detail.height = 0;
+
+    // Page footer
+    L.pageFooter.height = 10.6;
+    auto& f = L.pageFooter.elements;
+    f.append(Element::label(3.7, 5.3, QStringLiteral("Data:"), arial(8)));
+    f.append(Element::system(ElementKind::PrintDate, 12.7, 5.3, arial(8), 13.4));
+    f.append(Element::label(33.3, 5.3, QStringLiteral("Hora:"), arial(8)));
+    f.append(Element::system(ElementKind::PrintTime, 42.3, 5.3, arial(8), 10.5));
+    Element marca = Element::image(159.3, 0, 11.9, 10.6, makerMark());
+    marca.stretchPicture = true;
+    f.append(marca);
+    Element brennic =
+        Element::label(169.3, 4.0, QStringLiteral("Brennic SC Ltda - Software "), arial(6), 25.1);
+    brennic.align = HAlign::Center;
+    brennic.wordWrap = true;
+    f.append(brennic);
+    return L;
+}
+
+Document RelLogDocument(const DataTable& log, const DataTable& cliente, const DataTable& logo) {
+    DataSources sources;
+    sources.rows = &log;
+    sources.lookups.insert(QStringLiteral("Cliente"), &cliente);
+    sources.lookups.insert(QStringLiteral("Logotipo"), &logo);
+    return LayOutReport(RelLogLayout(), sources);
+}
+
+Document RelLogDocument() {
+    if (!DM) throw AppError(QStringLiteral("O módulo de dados não foi criado."));
+    struct CloseCliente {
+        ~CloseCliente() { DM->CdsCliente.close(); }
+    } closeCliente;
+    if (!DM->CdsCliente.active()) DM->CdsCliente.open();
+    if (!DM->CdsLogo.active()) DM->CdsLogo.open();
+    return RelLogDocument(DM->CdsLog, DM->CdsCliente, DM->CdsLogo);
+}
+
+void MostraUltimoLog(QWidget* owner) {
+    try {
+        if (!DM) throw AppError(QStringLiteral("O módulo de dados não foi criado."));
+        DM->CdsLog.close();
+        const QString arquivo = Busca_caminho(QStringLiteral("D")) + QStringLiteral("ERROLOG.XML");
+        // The log keeps the six columns of RegistroLog; a packet without them is not a log.
+        LoadDataPacketFixed(DM->CdsLog, NativePath(arquivo));
+        DM->CdsLog.open();
+        ReportPreview preview(RelLogDocument(), owner);
+        preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+        if (g_runner)
+            g_runner(preview);
+        else
+            preview.exec();
+    } catch (...) {
+        ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Arquivo de Log não Econtrado!"),
+                    MsgIcon::Error, owner);
+    }
+}
+
+void SetRelLogPreviewRunner(RelLogPreviewRunner runner) {
+    g_runner = std::move(runner);
+}

@@ -1,0 +1,603 @@
+#include "report_output.h"
+
+#include "platform/cp1252.h"
+#include "platform/errors.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMap>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#ifdef VEDIR_HAVE_XLSXWRITER
+#include <xlsxwriter.h>
+#endif
+
+namespace Report {
+
+namespace {
+constexpr double kUnitsPerMm = 100.0;
+
+QRectF units(const QRectF& mm) {
+    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm,
+                  mm.height() * kUnitsPerMm);
+}
+
+QString cannotWrite(const QString& path) {
+    return QStringLiteral("Não foi possível gravar o arquivo %1").arg(path);
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw FileError(cannotWrite(path));
+}
+
+QPageSize pageSizeOf(const Document& doc) {
+    return QPageSize(doc.pageSize, QPageSize::Millimeter);
+}
+} // namespace
+
+// ---- Painting ----
+
+void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm, const QPointF& origin,
+               const QVector<QRectF>& highlights, const QRectF& current) {
+    painter.save();
+    painter.translate(origin);
+    const double k = pixelsPerMm / kUnitsPerMm;
+    painter.scale(k, k);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    for (const QRectF& h : highlights)
+        painter.fillRect(units(h), QColor(255, 235, 59));
+    if (!current.isNull()) painter.fillRect(units(current), QColor(255, 152, 0));
+    for (const DrawItem& d : page.items) {
+        switch (d.kind) {
+        case DrawItem::Kind::Text: {
+            const QFont font = MakeFont(d.font, d.wordSpacing);
+            painter.setFont(font);
+            painter.setPen(d.color);
+            const double ascent = QFontMetricsF(font).ascent();
+            painter.drawText(QPointF(d.rect.left() * kUnitsPerMm, d.rect.top() * kUnitsPerMm + ascent),
+                             d.text);
+            break;
+        }
+        case DrawItem::Kind::Line: {
+            QPen pen(d.color, std::max(1.0, d.penWidth * kUnitsPerMm));
+            pen.setStyle(d.penStyle);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            const QRectF r = units(d.rect);
+            painter.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.bottom()));
+            break;
+        }
+        case DrawItem::Kind::Box:
+            painter.fillRect(units(d.rect), d.color);
+            break;
+        case DrawItem::Kind::Image:
+            painter.drawImage(units(d.rect), d.image);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage RenderPage(const Document& doc, int page, double dpi) {
+    const double pxPerMm = dpi / 25.4;
+    QImage img(qRound(doc.pageSize.width() * pxPerMm), qRound(doc.pageSize.height() * pxPerMm),
+               QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    if (page >= 0 && page < doc.pages.size()) {
+        QPainter p(&img);
+        PaintPage(p, doc.pages[page], pxPerMm);
+    }
+    return img;
+}
+
+void PrintDocument(const Document& doc, QPrinter& printer) {
+    printer.setDocName(doc.name);
+    printer.setFullPage(true);
+    printer.setPageSize(pageSizeOf(doc));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    int from = printer.fromPage(), to = printer.toPage();
+    if (from <= 0 || to <= 0) {
+        from = 1;
+        to = doc.pageCount();
+    }
+    to = std::min(to, doc.pageCount());
+    QPainter painter;
+    if (!painter.begin(&printer)) throw AppError(QStringLiteral("Não foi possível iniciar a impressão."));
+    const double pxPerMm = printer.resolution() / 25.4;
+    for (int i = from; i <= to; ++i) {
+        if (i > from) printer.newPage();
+        PaintPage(painter, doc.pages[i - 1], pxPerMm);
+    }
+    painter.end();
+}
+
+// ---- Formats ----
+
+QVector<OutputFormatInfo> AvailableOutputFormats() {
+    QVector<OutputFormatInfo> out{
+        {OutputFormat::Pdf, QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral("pdf")},
+        {OutputFormat::Png, QStringLiteral("Imagens PNG, uma por página (*.png)"), QStringLiteral("png")},
+        {OutputFormat::Html, QStringLiteral("Página HTML (*.html)"), QStringLiteral("html")},
+        {OutputFormat::Rtf, QStringLiteral("Texto formatado RTF (*.rtf)"), QStringLiteral("rtf")},
+    };
+#ifdef VEDIR_HAVE_XLSXWRITER
+    out.append({OutputFormat::Xlsx, QStringLiteral("Planilha Excel (*.xlsx)"), QStringLiteral("xlsx")});
+#endif
+    out.append(
+        {OutputFormat::Archive, QStringLiteral("Arquivo de relatório (*.raf)"), QStringLiteral("raf")});
+    return out;
+}
+
+QString DefaultOutputPath(OutputFormat format) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    switch (format) {
+    case OutputFormat::Pdf:
+        return folder + QStringLiteral("/Report.pdf");
+    case OutputFormat::Png:
+        return folder + QStringLiteral("/Report.png");
+    case OutputFormat::Html:
+        return folder + QStringLiteral("/Report.html");
+    case OutputFormat::Rtf:
+        return folder + QStringLiteral("/Report.rtf");
+    case OutputFormat::Xlsx:
+        return folder + QStringLiteral("/Report.xlsx");
+    case OutputFormat::Archive:
+        return folder + QStringLiteral("/ReportArchive.raf");
+    }
+    return folder + QStringLiteral("/Report.pdf");
+}
+
+QStringList SaveDocument(const Document& doc, OutputFormat format, const QString& path) {
+    switch (format) {
+    case OutputFormat::Pdf:
+        SavePdf(doc, path);
+        break;
+    case OutputFormat::Png:
+        return SavePng(doc, path);
+    case OutputFormat::Html:
+        SaveHtml(doc, path);
+        break;
+    case OutputFormat::Rtf:
+        SaveRtf(doc, path);
+        break;
+    case OutputFormat::Xlsx:
+        SaveXlsx(doc, path);
+        break;
+    case OutputFormat::Archive:
+        SaveArchive(doc, path);
+        break;
+    }
+    return {path};
+}
+
+// ---- PDF ----
+
+void SavePdf(const Document& doc, const QString& path) {
+    {
+        QPdfWriter writer(path);
+        writer.setTitle(doc.name);
+        writer.setCreator(QStringLiteral("VED - IR"));
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(pageSizeOf(doc), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer)) throw FileError(cannotWrite(path));
+        const double pxPerMm = writer.resolution() / 25.4;
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            if (i > 0) writer.newPage();
+            PaintPage(painter, doc.pages[i], pxPerMm);
+        }
+        if (!painter.end()) throw FileError(cannotWrite(path));
+    }
+    if (QFileInfo(path).size() <= 0) throw FileError(cannotWrite(path));
+}
+
+// ---- PNG ----
+
+QStringList SavePng(const Document& doc, const QString& path, double dpi) {
+    QString base = path;
+    if (base.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) base.chop(4);
+    QStringList files;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const QString file = QStringLiteral("%1_%2.png").arg(base).arg(i + 1);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!RenderPage(doc, i, dpi).save(&buffer, "PNG")) throw FileError(cannotWrite(file));
+        writeWhole(file, bytes);
+        files.append(file);
+    }
+    return files;
+}
+
+// ---- HTML ----
+
+namespace {
+QString mm(double v) {
+    return QString::number(v, 'f', 2) + QStringLiteral("mm");
+}
+
+QString cssColor(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
+
+QString fontCss(const FontSpec& f) {
+    return QStringLiteral("font-family:'%1',sans-serif;font-size:%2pt;font-weight:%3;font-style:%4")
+        .arg(f.family, QString::number(f.pointSize),
+             f.bold ? QStringLiteral("bold") : QStringLiteral("normal"),
+             f.italic ? QStringLiteral("italic") : QStringLiteral("normal"));
+}
+
+QByteArray pngBytes(const QImage& img) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+void SaveHtml(const Document& doc, const QString& path) {
+    QString html;
+    html +=
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+        doc.name.toHtmlEscaped() + QStringLiteral("</title>\n<style>\n") +
+        QStringLiteral(
+            "body{background:#808080;margin:0;padding:8px}\n"
+            ".page{position:relative;background:#fff;margin:8px auto;overflow:hidden;"
+            "width:%1;height:%2}\n"
+            ".t{position:absolute;white-space:pre;margin:0}\n"
+            ".l,.b,.i{position:absolute}\n"
+            "@media print{body{background:none;padding:0}.page{margin:0;page-break-after:always}}\n")
+            .arg(mm(doc.pageSize.width()), mm(doc.pageSize.height())) +
+        QStringLiteral("</style>\n</head>\n<body>\n");
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        html += QStringLiteral("<div class=\"page\" id=\"page%1\">\n").arg(p + 1);
+        for (const DrawItem& d : doc.pages[p].items) {
+            switch (d.kind) {
+            case DrawItem::Kind::Text:
+                html +=
+                    QStringLiteral(
+                        "<div class=\"t\" style=\"left:%1;top:%2;line-height:%3;color:%4;%5%6\">%7</div>\n")
+                        .arg(mm(d.rect.left()), mm(d.rect.top()), mm(d.rect.height()), cssColor(d.color),
+                             fontCss(d.font),
+                             d.wordSpacing > 0 ? QStringLiteral(";word-spacing:") + mm(d.wordSpacing)
+                                               : QString(),
+                             d.text.toHtmlEscaped());
+                break;
+            case DrawItem::Kind::Line:
+                html +=
+                    QStringLiteral(
+                        "<div class=\"l\" style=\"left:%1;top:%2;width:%3;border-top:%4 %5 %6\"></div>\n")
+                        .arg(mm(d.rect.left()), mm(d.rect.top() - d.penWidth / 2), mm(d.rect.width()),
+                             mm(std::max(d.penWidth, 0.1)),
+                             d.penStyle == Qt::SolidLine ? QStringLiteral("solid") : QStringLiteral("dotted"),
+                             cssColor(d.color));
+                break;
+            case DrawItem::Kind::Box:
+                html +=
+                    QStringLiteral(
+                        "<div class=\"b\" style=\"left:%1;top:%2;width:%3;height:%4;background:%5\"></div>\n")
+                        .arg(mm(d.rect.left()), mm(d.rect.top()), mm(d.rect.width()), mm(d.rect.height()),
+                             cssColor(d.color));
+                break;
+            case DrawItem::Kind::Image:
+                html +=
+                    QStringLiteral("<img class=\"i\" alt=\"\" style=\"left:%1;top:%2;width:%3;height:%4\" "
+                                   "src=\"data:image/png;base64,%5\">\n")
+                        .arg(mm(d.rect.left()), mm(d.rect.top()), mm(d.rect.width()), mm(d.rect.height()),
+                             QString::fromLatin1(pngBytes(d.image).toBase64()));
+                break;
+            }
+        }
+        html += QStringLiteral("</div>\n");
+    }
+    html += QStringLiteral("</body>\n</html>\n");
+    writeWhole(path, html.toUtf8());
+}
+
+// ---- RTF ----
+
+namespace {
+int twips(double mmValue) {
+    return qRound(mmValue * 1440.0 / 25.4);
+}
+
+QByteArray rtfText(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += '\\';
+            out += char(u);
+        } else if (u >= 0x20 && u < 0x80) {
+            out += char(u);
+        } else if (u < 0x20) {
+            out += ' ';
+        } else {
+            const QByteArray b = cp1252::encode(QString(c));
+            if (b.size() == 1 && b[0] != '?')
+                out += "\\'" + QByteArray::number(uchar(b[0]), 16).rightJustified(2, '0');
+            else
+                out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    return out;
+}
+} // namespace
+
+void SaveRtf(const Document& doc, const QString& path) {
+    QVector<QColor> colors{Qt::black};
+    auto colorIndex = [&](const QColor& c) {
+        const QColor rgb = c.toRgb();
+        for (int i = 0; i < colors.size(); ++i)
+            if (colors[i].rgb() == rgb.rgb()) return i + 1;
+        colors.append(rgb);
+        return int(colors.size());
+    };
+    QByteArray body;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        // Every page after the first begins with a break; its items are frames placed on the page.
+        if (p > 0) body += "\\pard\\plain\\pagebb\\fs2\\par\n";
+        int z = 0;
+        for (const DrawItem& d : doc.pages[p].items) {
+            const QRectF& r = d.rect;
+            switch (d.kind) {
+            case DrawItem::Kind::Text:
+                body += "\\pard\\plain\\phpg\\pvpg\\posx" + QByteArray::number(twips(r.left())) + "\\posy" +
+                        QByteArray::number(twips(r.top())) + "\\absw" +
+                        QByteArray::number(twips(r.width() + 2)) + "\\absh-" +
+                        QByteArray::number(twips(r.height())) + "\\nowrap\\f0\\fs" +
+                        QByteArray::number(qRound(d.font.pointSize * 2)) + (d.font.bold ? "\\b" : "") +
+                        (d.font.italic ? "\\i" : "") + "\\cf" + QByteArray::number(colorIndex(d.color)) +
+                        ' ' + rtfText(d.text) + "\\par\n";
+                break;
+            case DrawItem::Kind::Line: {
+                const QColor c = d.color.toRgb();
+                body += "{\\*\\do\\dobxpage\\dobypage\\dodhgt" + QByteArray::number(++z) +
+                        "\\dpline\\dpptx0\\dppty0\\dpptx" + QByteArray::number(twips(r.width())) +
+                        "\\dppty0\\dpx" + QByteArray::number(twips(r.left())) + "\\dpy" +
+                        QByteArray::number(twips(r.top())) + "\\dpxsize" +
+                        QByteArray::number(twips(r.width())) + "\\dpysize0" +
+                        (d.penStyle == Qt::SolidLine ? "" : "\\dplinedot") + "\\dplinew" +
+                        QByteArray::number(std::max(1, twips(d.penWidth))) + "\\dplinecor" +
+                        QByteArray::number(c.red()) + "\\dplinecog" + QByteArray::number(c.green()) +
+                        "\\dplinecob" + QByteArray::number(c.blue()) + "}\n";
+                break;
+            }
+            case DrawItem::Kind::Box: {
+                const QColor c = d.color.toRgb();
+                body += "{\\*\\do\\dobxpage\\dobypage\\dodhgt" + QByteArray::number(++z) + "\\dprect\\dpx" +
+                        QByteArray::number(twips(r.left())) + "\\dpy" + QByteArray::number(twips(r.top())) +
+                        "\\dpxsize" + QByteArray::number(twips(r.width())) + "\\dpysize" +
+                        QByteArray::number(twips(r.height())) + "\\dpfillfgcr" + QByteArray::number(c.red()) +
+                        "\\dpfillfgcg" + QByteArray::number(c.green()) + "\\dpfillfgcb" +
+                        QByteArray::number(c.blue()) + "\\dpfillpat1\\dplinehollow}\n";
+                break;
+            }
+            case DrawItem::Kind::Image:
+                body += "\\pard\\plain\\phpg\\pvpg\\posx" + QByteArray::number(twips(r.left())) + "\\posy" +
+                        QByteArray::number(twips(r.top())) + "\\absw" + QByteArray::number(twips(r.width())) +
+                        "\\absh-" + QByteArray::number(twips(r.height())) + "{\\pict\\pngblip\\picw" +
+                        QByteArray::number(d.image.width()) + "\\pich" +
+                        QByteArray::number(d.image.height()) + "\\picwgoal" +
+                        QByteArray::number(twips(r.width())) + "\\pichgoal" +
+                        QByteArray::number(twips(r.height())) + '\n' + pngBytes(d.image).toHex() + "}\\par\n";
+                break;
+            }
+        }
+    }
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1046\n{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n"
+        "{\\colortbl;";
+    for (const QColor& c : colors)
+        rtf += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+               QByteArray::number(c.blue()) + ';';
+    rtf += "}\n{\\info{\\title " + rtfText(doc.name) + "}}\n\\paperw" +
+           QByteArray::number(twips(doc.pageSize.width())) + "\\paperh" +
+           QByteArray::number(twips(doc.pageSize.height())) + "\\margl0\\margr0\\margt0\\margb0\\f0\\fs20\n" +
+           body + "}\n";
+    writeWhole(path, rtf);
+}
+
+// ---- XLSX ----
+
+void SaveXlsx(const Document& doc, const QString& path) {
+#ifdef VEDIR_HAVE_XLSXWRITER
+    // Texts become cells: a column for every distinct left edge, a row for every distinct top, page after
+    // page.
+    std::set<int> lefts;
+    for (const Page& page : doc.pages)
+        for (const DrawItem& d : page.items)
+            if (d.kind == DrawItem::Kind::Text) lefts.insert(qRound(d.rect.left()));
+    const QVector<int> columns(lefts.begin(), lefts.end());
+
+    const QString temp = path + QStringLiteral(".tmp");
+    lxw_workbook* wb = workbook_new(QFile::encodeName(temp).constData());
+    if (!wb) throw FileError(cannotWrite(path));
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Relatorio");
+    QMap<QPair<bool, QRgb>, lxw_format*> formats;
+    auto format = [&](const DrawItem& d) {
+        const QPair<bool, QRgb> key{d.font.bold, d.color.rgb() & 0xFFFFFF};
+        if (!formats.contains(key)) {
+            lxw_format* f = workbook_add_format(wb);
+            format_set_font_name(f, "Arial");
+            if (d.font.bold) format_set_bold(f);
+            if (key.second != 0) format_set_font_color(f, key.second);
+            formats.insert(key, f);
+        }
+        return formats.value(key);
+    };
+    for (int c = 0; c < columns.size(); ++c) {
+        const double span = c + 1 < columns.size() ? columns[c + 1] - columns[c] : 40;
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(2.0, span / 1.9), nullptr);
+    }
+    lxw_row_t row = 0;
+    bool failed = false;
+    for (const Page& page : doc.pages) {
+        QMap<int, QMap<int, QPair<QString, const DrawItem*>>> cells; // top -> column -> text
+        for (const DrawItem& d : page.items) {
+            if (d.kind != DrawItem::Kind::Text) continue;
+            const int top = qRound(d.rect.top() * 2); // half millimetres
+            const int col = int(std::lower_bound(columns.begin(), columns.end(), qRound(d.rect.left())) -
+                                columns.begin());
+            auto& cell = cells[top][col];
+            cell.first = cell.first.isEmpty() ? d.text : cell.first + u' ' + d.text;
+            if (!cell.second) cell.second = &d;
+        }
+        for (auto line = cells.cbegin(); line != cells.cend(); ++line, ++row)
+            for (auto cell = line->cbegin(); cell != line->cend(); ++cell)
+                if (worksheet_write_string(ws, row, lxw_col_t(cell.key()), cell->first.toUtf8().constData(),
+                                           format(*cell->second)) != LXW_NO_ERROR)
+                    failed = true;
+        ++row; // a blank row between pages
+    }
+    const lxw_error closed = workbook_close(wb);
+    if (failed || closed != LXW_NO_ERROR) {
+        QFile::remove(temp);
+        throw FileError(cannotWrite(path));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        throw FileError(cannotWrite(path));
+    }
+#else
+    Q_UNUSED(doc);
+    Q_UNUSED(path);
+    throw AppError(QStringLiteral("A gravação em planilha XLSX não está disponível nesta instalação."));
+#endif
+}
+
+// ---- Archive ----
+
+namespace {
+constexpr char kMagic[4] = {'V', 'R', 'A', 'F'};
+constexpr quint16 kArchiveVersion = 1;
+constexpr qint32 kMaxPages = 1000000;
+constexpr qint32 kMaxItems = 10000000;
+constexpr int kMaxImageSide = 4000; // pictures are kept at 300 dpi at most (see the layout)
+
+// A picture as its exact pixels: width, height, then the premultiplied ARGB rows, compressed.
+QByteArray imageBytes(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QByteArray pixels;
+    pixels.reserve(qsizetype(img.width()) * img.height() * 4);
+    for (int y = 0; y < img.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(img.constScanLine(y)), qsizetype(img.width()) * 4);
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << qint32(img.width()) << qint32(img.height()) << qCompress(pixels);
+    return out;
+}
+
+QImage imageFromBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return {};
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    qint32 w = 0, h = 0;
+    QByteArray packed;
+    s >> w >> h >> packed;
+    if (s.status() != QDataStream::Ok || w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+        return {};
+    const qsizetype expected = qsizetype(w) * h * 4;
+    // qCompress keeps the plain size in its first four bytes (big-endian): refuse a mismatch before
+    // unpacking.
+    if (packed.size() < 4 || ((qsizetype(uchar(packed[0])) << 24) | (uchar(packed[1]) << 16) |
+                              (uchar(packed[2]) << 8) | uchar(packed[3])) != expected)
+        return {};
+    const QByteArray pixels = qUncompress(packed);
+    if (pixels.size() != expected) return {};
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        memcpy(img.scanLine(y), pixels.constData() + qsizetype(y) * w * 4, size_t(w) * 4);
+    return img;
+}
+} // namespace
+
+void SaveArchive(const Document& doc, const QString& path) {
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out.writeRawData(kMagic, 4);
+        out << kArchiveVersion << doc.name << doc.pageSize << qint32(doc.pageCount());
+        for (const Page& page : doc.pages) {
+            out << qint32(page.items.size());
+            for (const DrawItem& d : page.items) {
+                out << quint8(d.kind) << d.rect << d.text << d.font.family << d.font.pointSize << d.font.bold
+                    << d.font.italic << d.color << d.wordSpacing << qint32(d.penStyle) << d.penWidth
+                    << imageBytes(d.image);
+            }
+        }
+    }
+    writeWhole(path, bytes);
+}
+
+Document LoadArchive(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo %1").arg(path));
+    const QString invalid = QStringLiteral("O arquivo %1 não é um arquivo de relatório válido.").arg(path);
+    QDataStream in(&f);
+    in.setVersion(QDataStream::Qt_6_0);
+    char magic[4];
+    if (in.readRawData(magic, 4) != 4 || memcmp(magic, kMagic, 4) != 0) throw AppError(invalid);
+    quint16 version = 0;
+    Document doc;
+    qint32 pages = 0;
+    in >> version;
+    if (version != kArchiveVersion) throw AppError(invalid);
+    in >> doc.name >> doc.pageSize >> pages;
+    if (in.status() != QDataStream::Ok || pages < 0 || pages > kMaxPages || doc.pageSize.width() <= 0 ||
+        doc.pageSize.height() <= 0 || doc.pageSize.width() > 10000 || doc.pageSize.height() > 10000)
+        throw AppError(invalid);
+    for (qint32 p = 0; p < pages; ++p) {
+        qint32 count = 0;
+        in >> count;
+        if (in.status() != QDataStream::Ok || count < 0 || count > kMaxItems) throw AppError(invalid);
+        Page page;
+        for (qint32 i = 0; i < count; ++i) {
+            DrawItem d;
+            quint8 kind = 0;
+            qint32 pen = 0;
+            QByteArray png;
+            in >> kind >> d.rect >> d.text >> d.font.family >> d.font.pointSize >> d.font.bold >>
+                d.font.italic >> d.color >> d.wordSpacing >> pen >> d.penWidth >> png;
+            d.image = imageFromBytes(png);
+            if (in.status() != QDataStream::Ok || kind > quint8(DrawItem::Kind::Image) || pen < 0 ||
+                pen > int(Qt::CustomDashLine) || !std::isfinite(d.font.pointSize) || d.font.pointSize <= 0 ||
+                d.font.pointSize > 1000)
+                throw AppError(invalid);
+            d.kind = DrawItem::Kind(kind);
+            d.penStyle = Qt::PenStyle(pen);
+            if (!png.isEmpty() && d.image.isNull()) throw AppError(invalid);
+            page.items.append(d);
+        }
+        doc.pages.append(page);
+    }
+    return doc;
+}
+
+} // namespace Report

@@ -1,0 +1,61 @@
+#pragma once
+// What becomes of laid-out report pages: painting on any QPainter device, printing, and files:
+// PDF (with real, searchable text), PNG images (one per page), HTML, RTF, XLSX (where the program was
+// built with libxlsxwriter) and the report archive, a file of the laid-out pages that the preview opens
+// again exactly as they were.
+#include "platform/report.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QPainter;
+class QPrinter;
+
+namespace Report {
+
+// Paints one page. pixelsPerMm maps millimetres to the device; origin is the page's top left corner
+// on the device. Highlights (mm) are filled under the page's items, the current one in a stronger colour.
+void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm, const QPointF& origin = {},
+               const QVector<QRectF>& highlights = {}, const QRectF& current = {});
+
+// A page as an image on white, at the given resolution.
+QImage RenderPage(const Document& doc, int page, double dpi);
+
+// Prints the pages the printer's range selects (all when it selects none) at full page size.
+// Raises AppError when the printer cannot be started.
+void PrintDocument(const Document& doc, QPrinter& printer);
+
+enum class OutputFormat { Pdf, Png, Html, Rtf, Xlsx, Archive };
+
+struct OutputFormatInfo {
+    OutputFormat format;
+    QString description; // as the save dialog lists it
+    QString extension;   // without the dot
+};
+
+// The formats this build can write, PDF first (the default).
+QVector<OutputFormatInfo> AvailableOutputFormats();
+// The default file of a format in the user's documents folder: "Report.pdf", "Report.png", ...,
+// and "ReportArchive.raf" for the archive.
+QString DefaultOutputPath(OutputFormat format);
+
+// Writes the document in a format; returns the files written (PNG writes one file per page:
+// "name_1.png", "name_2.png", ... beside the path given). Raises FileError naming the file when a
+// file cannot be written, AppError when the format is not available in this build.
+QStringList SaveDocument(const Document& doc, OutputFormat format, const QString& path);
+
+void SavePdf(const Document& doc, const QString& path);
+QStringList SavePng(const Document& doc, const QString& path, double dpi = 150);
+void SaveHtml(const Document& doc, const QString& path);
+void SaveRtf(const Document& doc, const QString& path);
+void SaveXlsx(const Document& doc, const QString& path);
+
+// The report archive: "VRAF", a format version, then the document's pages and their drawing items.
+void SaveArchive(const Document& doc, const QString& path);
+// Raises FileError when the file cannot be read and AppError when it is not a report archive.
+Document LoadArchive(const QString& path);
+
+} // namespace Report

@@ -1,0 +1,637 @@
+// The validation-log report: its groups, page flow and page count, the blank page of an empty log,
+// the log viewer's one failure message, the preview (zoom, navigation, search), printing and every
+// file output, with the PDF's text read back from the file itself.
+#include "testenv.h"
+
+#include "core/RelLog.h"
+#include "platform/datapacket.h"
+#include "platform/errors.h"
+#include "platform/report.h"
+#include "platform/report_output.h"
+#include "platform/report_preview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Report;
+
+namespace {
+
+struct Entry {
+    QString arquivo;
+    int linha;
+    QString descricao;
+    QString resolver;
+    QDate data = QDate(2013, 11, 13);
+    QTime hora = QTime(10, 20, 30);
+};
+
+DataTable logTable(const QVector<Entry>& entries) {
+    DataTable t(RegistroLogFields());
+    t.open();
+    for (const Entry& e : entries) {
+        t.append();
+        t.setValue(QStringLiteral("ARQUIVO"), Value::text(e.arquivo));
+        t.setValue(QStringLiteral("LINHA"), Value::integer(e.linha));
+        t.setValue(QStringLiteral("DESCRICAO"), Value::text(e.descricao));
+        t.setValue(QStringLiteral("RESOLVER"), Value::text(e.resolver));
+        t.setValue(QStringLiteral("DATA"), Value::date(e.data));
+        t.setValue(QStringLiteral("HORA"), Value::time(e.hora));
+        t.post();
+    }
+    return t;
+}
+
+// ---- Reading a PDF's text back: the content streams, decoded through each font's ToUnicode map ----
+
+struct PdfObjects {
+    QHash<int, QByteArray> objects;
+
+    explicit PdfObjects(const QByteArray& pdf) {
+        static const QRegularExpression objRe(QStringLiteral("(\\d+) 0 obj\\b"));
+        const QString latin = QString::fromLatin1(pdf);
+        auto it = objRe.globalMatch(latin);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const qsizetype start = m.capturedEnd();
+            const qsizetype end = pdf.indexOf("endobj", start);
+            if (end > start) objects.insert(m.captured(1).toInt(), pdf.mid(start, end - start));
+        }
+    }
+
+    QByteArray stream(int number) const {
+        const QByteArray body = objects.value(number);
+        static const QRegularExpression lenRe(QStringLiteral("/Length (\\d+)( 0 R)?"));
+        const auto m = lenRe.match(QString::fromLatin1(body.left(body.indexOf("stream"))));
+        if (!m.hasMatch()) return {};
+        int length = m.captured(1).toInt();
+        if (!m.captured(2).isEmpty()) length = objects.value(length).trimmed().toInt();
+        qsizetype start = body.indexOf("stream") + 6;
+        if (body[start] == '\r') ++start;
+        if (body[start] == '\n') ++start;
+        QByteArray data = body.mid(start, length);
+        if (body.left(start).contains("/FlateDecode")) {
+            QByteArray sized(4, '\0');
+            const quint32 hint = quint32(data.size()) * 64 + 1024;
+            sized[0] = char(hint >> 24);
+            sized[1] = char(hint >> 16);
+            sized[2] = char(hint >> 8);
+            sized[3] = char(hint);
+            data = qUncompress(sized + data);
+        }
+        return data;
+    }
+
+    int ref(const QByteArray& body, const char* key) const {
+        const QRegularExpression re(QStringLiteral("%1 (\\d+) 0 R").arg(QString::fromLatin1(key)));
+        const auto m = re.match(QString::fromLatin1(body));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+};
+
+// Glyph code -> text, from a ToUnicode CMap (bfchar and bfrange, both forms).
+QHash<uint, QString> toUnicode(const QByteArray& cmap) {
+    QHash<uint, QString> map;
+    auto hexText = [](const QString& hex) {
+        QString s;
+        for (qsizetype i = 0; i + 4 <= hex.size(); i += 4) {
+            const char16_t c = char16_t(hex.mid(i, 4).toUInt(nullptr, 16));
+            s += c == u'\t' ? QChar(u' ') : QChar(c); // the writer maps the blank through a tab
+        }
+        return s;
+    };
+    const QString text = QString::fromLatin1(cmap);
+    static const QRegularExpression rangeRe(
+        QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*(?:\\[([^\\]]*)\\]|<([0-9A-Fa-f]+)>)"));
+    static const QRegularExpression hexRe(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    for (const QString& section : text.split(QStringLiteral("beginbf")).mid(1)) {
+        const QString body = section.left(section.indexOf(QStringLiteral("endbf")));
+        if (section.startsWith(QStringLiteral("range"))) {
+            auto it = rangeRe.globalMatch(body);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                uint code = m.captured(1).toUInt(nullptr, 16);
+                if (m.captured(4).isEmpty()) {
+                    auto values = hexRe.globalMatch(m.captured(3));
+                    while (values.hasNext())
+                        map.insert(code++, hexText(values.next().captured(1)));
+                } else {
+                    const uint to = m.captured(2).toUInt(nullptr, 16),
+                               base = m.captured(4).toUInt(nullptr, 16);
+                    for (uint c = code; c <= to; ++c)
+                        map.insert(c, QString(QChar(char16_t(base + c - code))));
+                }
+            }
+        } else if (section.startsWith(QStringLiteral("char"))) {
+            auto it = hexRe.globalMatch(body);
+            while (it.hasNext()) {
+                const uint code = it.next().captured(1).toUInt(nullptr, 16);
+                if (it.hasNext()) map.insert(code, hexText(it.next().captured(1)));
+            }
+        }
+    }
+    return map;
+}
+
+// The texts of every page: one entry per text object (BT ... ET), in drawing order.
+QVector<QStringList> pdfPageTexts(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const PdfObjects pdf(f.readAll());
+    QVector<QStringList> pages;
+    int pagesObj = -1;
+    for (auto it = pdf.objects.cbegin(); it != pdf.objects.cend(); ++it)
+        if (it->contains("/Type /Pages")) pagesObj = it.key();
+    const QByteArray pagesBody = pdf.objects.value(pagesObj);
+    const QByteArray kids = pagesBody.mid(pagesBody.indexOf("/Kids"));
+    static const QRegularExpression refRe(QStringLiteral("(\\d+) 0 R"));
+    auto kidIt = refRe.globalMatch(QString::fromLatin1(kids.left(kids.indexOf(']'))));
+    static const QRegularExpression fontRe(QStringLiteral("/(F\\d+) (\\d+) 0 R"));
+    static const QRegularExpression tokenRe(
+        QStringLiteral("/(F\\d+)\\s+[\\d.]+\\s+Tf|<([0-9A-Fa-f]*)>\\s*Tj|\\bBT\\b|\\bET\\b"));
+    while (kidIt.hasNext()) {
+        const QByteArray page = pdf.objects.value(kidIt.next().captured(1).toInt());
+        // Fonts of the page's resources
+        QHash<QString, QHash<uint, QString>> fonts;
+        const QByteArray resources = pdf.objects.value(pdf.ref(page, "/Resources"));
+        auto fontIt = fontRe.globalMatch(QString::fromLatin1(resources));
+        while (fontIt.hasNext()) {
+            const auto m = fontIt.next();
+            const int toUni = pdf.ref(pdf.objects.value(m.captured(2).toInt()), "/ToUnicode");
+            fonts.insert(m.captured(1), toUnicode(pdf.stream(toUni)));
+        }
+        QStringList texts;
+        QString current, font;
+        auto tokens = tokenRe.globalMatch(QString::fromLatin1(pdf.stream(pdf.ref(page, "/Contents"))));
+        while (tokens.hasNext()) {
+            const auto m = tokens.next();
+            if (!m.captured(1).isEmpty()) {
+                font = m.captured(1);
+            } else if (m.capturedLength(0) == 2 && m.captured(0) == QStringLiteral("BT")) {
+                current.clear();
+            } else if (m.captured(0) == QStringLiteral("ET")) {
+                if (!current.isEmpty()) texts.append(current);
+                current.clear();
+            } else {
+                const QString hex = m.captured(2);
+                for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
+                    current += fonts[font].value(hex.mid(i, 4).toUInt(nullptr, 16), QStringLiteral("?"));
+            }
+        }
+        pages.append(texts);
+    }
+    return pages;
+}
+
+QByteArray head(const QString& path, int n) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+const QString kEntidade = QStringLiteral("MUNICÍPIO DE SÃO JOÃO DO ITÁ");
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    int m_previews = 0;
+    Document m_shown;
+    bool m_maximised = false;
+    double m_zoom = 0;
+
+    QString logPath() const { return m_env->root() + QStringLiteral("ARQ2013/ERROLOG.XML"); }
+
+    void writeLog(const QVector<Entry>& entries) { SaveDataPacket(logTable(entries), logPath(), false); }
+
+    // Runs the log viewer; the preview is inspected instead of shown.
+    void viewLog() {
+        m_dialogs->shown.clear();
+        MostraUltimoLog(nullptr);
+    }
+
+    static QVector<const DrawItem*> items(const Document& doc, int page, DrawItem::Kind kind) {
+        QVector<const DrawItem*> out;
+        for (const DrawItem& d : doc.pages[page].items)
+            if (d.kind == kind) out.append(&d);
+        return out;
+    }
+
+    // The texts of a page between the page header and the page footer.
+    static QStringList bodyTexts(const Document& doc, int page) {
+        QStringList out;
+        for (const DrawItem& d : doc.pages[page].items)
+            if (d.kind == DrawItem::Kind::Text && d.rect.top() > 6.35 + 37.3 - 0.01 &&
+                d.rect.top() < 297 - 6.35 - 10.6 - 0.01)
+                out.append(d.text);
+        return out;
+    }
+
+    Document sampleDocument() {
+        writeLog({{QStringLiteral("ORCAMTO.TXT"), 3, QStringLiteral("CÓDIGO DA UNIDADE NÃO INFORMADO"),
+                   QStringLiteral("VEXA > CADASTROS > UNIDADES")},
+                  {QStringLiteral("EMPENHO.TXT"), 9, QStringLiteral("CPF/CNPJ DO CREDOR INVÁLIDO"),
+                   QStringLiteral("VEXA > CADASTROS > CREDORES")}});
+        viewLog();
+        return m_shown;
+    }
+
+  private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QStandardPaths::setTestModeEnabled(true);
+        m_env = std::make_unique<TestEnv>();
+        m_env->createDatabase({QStringLiteral("report/entidade.sql")});
+        m_env->openDataModule();
+        SetRelLogPreviewRunner([this](ReportPreview& preview) {
+            ++m_previews;
+            m_shown = preview.document();
+            m_maximised = preview.windowState().testFlag(Qt::WindowMaximized);
+            m_zoom = preview.zoom();
+        });
+    }
+
+    void cleanupTestCase() {
+        SetRelLogPreviewRunner({});
+        m_env.reset();
+    }
+
+    void init() {
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_previews = 0;
+        m_shown = Document();
+        QFile::remove(logPath());
+    }
+
+    void cleanup() { m_dialogs.reset(); }
+
+    // One file group per file in the order of the entries; a repeated problem printed once; two
+    // problems of one record under one "Linha:" box; the page header with the entity and the first row's
+    // time.
+    void groupsFollowTheEntries() {
+        writeLog(
+            {{QStringLiteral("ORCAMTO.TXT"), 3, QStringLiteral("CAMPO X VAZIO"), QStringLiteral("MENU A")},
+             {QStringLiteral("ORCAMTO.TXT"), 3, QStringLiteral("CAMPO X VAZIO"), QStringLiteral("MENU A")},
+             {QStringLiteral("ORCAMTO.TXT"), 3, QStringLiteral("CAMPO Y VAZIO"), QStringLiteral("MENU B")},
+             {QStringLiteral("DOTACAO.TXT"), 1, QStringLiteral("CAMPO Z VAZIO"), QStringLiteral("MENU C")},
+             {QStringLiteral("EMPENHO.TXT"), 7, QStringLiteral("CPF/CNPJ INVÁLIDO"),
+              QStringLiteral("MENU D")},
+             {QStringLiteral("EMPENHO.TXT"), 8, QStringLiteral("CPF/CNPJ INVÁLIDO"),
+              QStringLiteral("MENU D")}});
+        viewLog();
+        QCOMPARE(m_dialogs->shown.size(), 0);
+        QCOMPARE(m_previews, 1);
+        QVERIFY(m_maximised);
+        QCOMPARE(m_zoom, 0.8);
+        QCOMPARE(m_shown.pageCount(), 1);
+
+        auto box = [&](const QString& n) {
+            return QStringList{QStringLiteral("Linha:"), n, QStringLiteral("Problema"),
+                               QStringLiteral("Solução")};
+        };
+        QStringList expected;
+        expected << QStringLiteral("Arquivo: ") << QStringLiteral("ORCAMTO.TXT") << box(QStringLiteral("3"))
+                 << QStringLiteral("CAMPO X VAZIO") << QStringLiteral("MENU A")
+                 << QStringLiteral("CAMPO Y VAZIO") << QStringLiteral("MENU B") << QStringLiteral("Arquivo: ")
+                 << QStringLiteral("DOTACAO.TXT") << box(QStringLiteral("1"))
+                 << QStringLiteral("CAMPO Z VAZIO") << QStringLiteral("MENU C") << QStringLiteral("Arquivo: ")
+                 << QStringLiteral("EMPENHO.TXT") << box(QStringLiteral("7"))
+                 << QStringLiteral("CPF/CNPJ INVÁLIDO") << QStringLiteral("MENU D")
+                 << box(QStringLiteral("8")) << QStringLiteral("CPF/CNPJ INVÁLIDO")
+                 << QStringLiteral("MENU D");
+        QCOMPARE(bodyTexts(m_shown, 0), expected);
+        QCOMPARE(items(m_shown, 0, DrawItem::Kind::Box).size(), 4); // one grey box per record number
+
+        const QStringList all = m_shown.texts(0);
+        for (const QString& t :
+             {kEntidade, QStringLiteral("AV. DAS ACÁCIAS, 1500"), QStringLiteral("CNPJ:"),
+              QStringLiteral("98.765.432/0001-10"), QStringLiteral("Página:"), QStringLiteral("1 de 1"),
+              QStringLiteral("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"),
+              QStringLiteral("DATA/HORA DA GERAÇÃO:"), QStringLiteral("13/11/2013"),
+              QStringLiteral("10:20:30"), QStringLiteral("Data:"), QStringLiteral("Hora:")})
+            QVERIFY2(all.contains(t), qPrintable(t));
+
+        // The logo (32 by 40 pixels at 96 dpi) at its own size, centred in its box; the maker's mark below.
+        const auto images = items(m_shown, 0, DrawItem::Kind::Image);
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[0]->image.size(), QSize(32, 40));
+        QVERIFY(qAbs(images[0]->rect.width() - 32 * 25.4 / 96) < 0.01);
+        QVERIFY(qAbs(images[0]->rect.center().x() - (6.35 + 14.6 + 14.3 / 2)) < 0.01);
+        QVERIFY(qAbs(images[0]->rect.center().y() - (6.35 + 3.2 + 18.0 / 2)) < 0.01);
+
+        // CADCLI is read afresh by every report; the logo is read once and kept.
+        QVERIFY(!DM->CdsCliente.active());
+        QVERIFY(DM->CdsLogo.active());
+        QVERIFY(DM->CdsLog.active());
+        QCOMPARE(DM->CdsLog.recordCount(), 6);
+    }
+
+    // Seven records fit on a page under the header: twenty make three pages, each numbered with the
+    // count, each page header showing the date of the row the page starts with.
+    void pagesAndPageCount() {
+        QVector<Entry> entries;
+        for (int i = 0; i < 20; ++i)
+            entries.append({QStringLiteral("CONTAS.TXT"), i + 1, QStringLiteral("TÍTULO DA CONTA VAZIO"),
+                            QStringLiteral("VEXA > PLANO DE CONTAS"), QDate(2013, 11, 1 + i)});
+        writeLog(entries);
+        viewLog();
+        QCOMPARE(m_dialogs->shown.size(), 0);
+        QCOMPARE(m_shown.pageCount(), 3);
+        const int startRows[] = {0, 7, 14};
+        for (int p = 0; p < 3; ++p) {
+            const QStringList texts = m_shown.texts(p);
+            QVERIFY2(texts.contains(QStringLiteral("%1 de 3").arg(p + 1)), qPrintable(texts.join(u'|')));
+            QVERIFY(texts.contains(QDate(2013, 11, 1 + startRows[p]).toString(QStringLiteral("dd/MM/yyyy"))));
+            QCOMPARE(bodyTexts(m_shown, p).count(QStringLiteral("Linha:")), p < 2 ? 7 : 6);
+            QVERIFY(texts.contains(kEntidade));
+        }
+        QCOMPARE(bodyTexts(m_shown, 1).first(), QStringLiteral("Linha:")); // the file header stays on page 1
+        QCOMPARE(bodyTexts(m_shown, 1).at(1), QStringLiteral("8"));
+    }
+
+    // A problem and a correction longer than a page grow, justified, and flow on over the next pages
+    // between header and footer; a word wider than the memo breaks inside.
+    void longTextsFlowAcrossPages() {
+        QStringList words;
+        for (int i = 0; i < 700; ++i)
+            words << QStringLiteral("PALAVRA%1").arg(i);
+        const QString descricao = words.join(u' ').left(5000).trimmed();
+        const QString longWord = QString(400, u'Y');
+        const QString resolver =
+            QStringLiteral("ABRIR O CADASTRO ") + longWord + QStringLiteral(" E CORRIGIR");
+        writeLog({{QStringLiteral("NOTA.TXT"), 2, descricao, resolver}});
+        viewLog();
+        QVERIFY(m_shown.pageCount() >= 2);
+
+        QStringList redLines, blackLines;
+        QVector<const DrawItem*> red;
+        const double bodyTop = 6.35 + 37.3, bodyBottom = 297 - 6.35 - 10.6;
+        for (int p = 0; p < m_shown.pageCount(); ++p) {
+            for (const DrawItem& d : m_shown.pages[p].items) {
+                if (d.kind != DrawItem::Kind::Text || d.rect.top() < bodyTop - 0.01 ||
+                    d.rect.top() > bodyBottom)
+                    continue;
+                QVERIFY2(d.rect.bottom() <= bodyBottom + 0.01, qPrintable(d.text));
+                if (d.font.bold) continue;
+                QVERIFY2(d.rect.width() <= 164.8 + 0.01, qPrintable(d.text));
+                if (d.color == QColor(Qt::red)) {
+                    redLines << d.text;
+                    red << &d;
+                } else {
+                    blackLines << d.text;
+                }
+            }
+        }
+        QCOMPARE(redLines.join(u' '), descricao);
+        QCOMPARE(blackLines.join(QString()).remove(u' '), QString(resolver).remove(u' '));
+        QVERIFY(blackLines.size() >= 4); // the long word takes lines of its own
+        // Every line of the problem but the last spans the memo's width.
+        for (int i = 0; i + 1 < red.size(); ++i) {
+            QVERIFY(red[i]->wordSpacing > 0);
+            QVERIFY(qAbs(TextWidth(red[i]->font, red[i]->text, red[i]->wordSpacing) - 164.8) < 0.05);
+        }
+        QCOMPARE(red.last()->wordSpacing, 0.0);
+    }
+
+    // A log without entries previews one blank page.
+    void emptyLogShowsOneBlankPage() {
+        writeLog({});
+        viewLog();
+        QCOMPARE(m_dialogs->shown.size(), 0);
+        QCOMPARE(m_previews, 1);
+        QCOMPARE(m_shown.pageCount(), 1);
+        QVERIFY(m_shown.pages[0].items.isEmpty());
+    }
+
+    // Every failure of the action gives the one message and no preview.
+    void failuresGiveTheMessage_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no log file") << "missing";
+        QTest::newRow("not XML") << "garbage";
+        QTest::newRow("not a log packet") << "register";
+        QTest::newRow("log with a bad date") << "baddate";
+        QTest::newRow("database unreachable") << "database";
+    }
+
+    void failuresGiveTheMessage() {
+        QFETCH(QString, kind);
+        QDir().mkpath(QFileInfo(logPath()).absolutePath());
+        if (kind == u"garbage") {
+            QFile f(logPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("isto não é um pacote de dados\n");
+        } else if (kind == u"register") {
+            DataTable t({{QStringLiteral("CNPJ"), FieldType::String, 18},
+                         {QStringLiteral("NOME"), FieldType::String, 100}});
+            t.open();
+            SaveDataPacket(t, logPath(), false);
+        } else if (kind == u"baddate") {
+            QFile f(logPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                    "<FIELD attrname=\"ARQUIVO\" fieldtype=\"string\" WIDTH=\"50\"/><FIELD "
+                    "attrname=\"LINHA\" fieldtype=\"i4\"/>"
+                    "<FIELD attrname=\"DESCRICAO\" fieldtype=\"string\" WIDTH=\"5000\"/>"
+                    "<FIELD attrname=\"RESOLVER\" fieldtype=\"string\" WIDTH=\"5000\"/><FIELD "
+                    "attrname=\"DATA\" fieldtype=\"date\"/>"
+                    "<FIELD attrname=\"HORA\" fieldtype=\"time\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+                    "<ROW ARQUIVO=\"A.TXT\" LINHA=\"1\" DATA=\"20131399\"/></ROWDATA></DATAPACKET>");
+        } else if (kind == u"database") {
+            writeLog({{QStringLiteral("A.TXT"), 1, QStringLiteral("X"), QStringLiteral("Y")}});
+            DM->Conexao.detach();
+        }
+        viewLog();
+        if (kind == u"database") DM->Connect();
+        QCOMPARE(m_previews, 0);
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(m_dialogs->shown[0].text, QStringLiteral("Arquivo de Log não Econtrado!"));
+        QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
+        QVERIFY(!m_dialogs->shown[0].yesNo);
+    }
+
+    // The PDF holds real text: the entity's name, the page numbers and the entries read back from the file.
+    void pdfHoldsTheText() {
+        const Document doc = sampleDocument();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("Report.pdf"));
+        QCOMPARE(SaveDocument(doc, OutputFormat::Pdf, pdf), QStringList{pdf});
+        QCOMPARE(head(pdf, 5), QByteArray("%PDF-"));
+        const QVector<QStringList> pages = pdfPageTexts(pdf);
+        QCOMPARE(pages.size(), 1);
+        for (const QString& t :
+             {kEntidade, QStringLiteral("1 de 1"), QStringLiteral("CPF/CNPJ DO CREDOR INVÁLIDO"),
+              QStringLiteral("VEXA > CADASTROS > UNIDADES"), QStringLiteral("EMPENHO.TXT")})
+            QVERIFY2(pages[0].contains(t), qPrintable(t + QStringLiteral(" not in ") + pages[0].join(u'|')));
+    }
+
+    // Printing goes through QPrinter: the whole report, or the range the print dialog chose.
+    void printing() {
+        QVector<Entry> entries;
+        for (int i = 0; i < 20; ++i)
+            entries.append({QStringLiteral("CONTAS.TXT"), i + 1, QStringLiteral("TÍTULO VAZIO"),
+                            QStringLiteral("MENU")});
+        writeLog(entries);
+        viewLog();
+        QCOMPARE(m_shown.pageCount(), 3);
+        QTemporaryDir dir;
+        for (const auto& [from, to, pages] : {std::tuple{0, 0, 3}, std::tuple{2, 3, 2}}) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            const QString file = dir.filePath(QStringLiteral("print%1.pdf").arg(from));
+            printer.setOutputFileName(file);
+            printer.setFromTo(from, to);
+            PrintDocument(m_shown, printer);
+            const QVector<QStringList> texts = pdfPageTexts(file);
+            QCOMPARE(texts.size(), pages);
+            QVERIFY(texts.last().contains(QStringLiteral("3 de 3")));
+        }
+    }
+
+    // Every other output: one PNG per page, HTML, RTF, XLSX and the archive, which opens again as it was.
+    void fileOutputs() {
+        const Document doc = sampleDocument();
+        QTemporaryDir dir;
+
+        const QStringList pngs =
+            SaveDocument(doc, OutputFormat::Png, dir.filePath(QStringLiteral("Report.png")));
+        QCOMPARE(pngs, QStringList{dir.filePath(QStringLiteral("Report_1.png"))});
+        QCOMPARE(head(pngs[0], 8), QByteArray("\x89PNG\r\n\x1a\n"));
+        QImage page(pngs[0]);
+        QCOMPARE(page.size(), QSize(qRound(210 * 150 / 25.4), qRound(297 * 150 / 25.4)));
+
+        const QString html = dir.filePath(QStringLiteral("Report.html"));
+        SaveDocument(doc, OutputFormat::Html, html);
+        const QString htmlText = QString::fromUtf8(ReadAll(html));
+        QVERIFY(htmlText.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        QVERIFY(htmlText.contains(kEntidade));
+        QVERIFY(htmlText.contains(QStringLiteral("VEXA &gt; CADASTROS &gt; UNIDADES")));
+
+        const QString rtf = dir.filePath(QStringLiteral("Report.rtf"));
+        SaveDocument(doc, OutputFormat::Rtf, rtf);
+        const QByteArray rtfBytes = ReadAll(rtf);
+        QVERIFY(rtfBytes.startsWith("{\\rtf1\\ansi"));
+        QVERIFY(rtfBytes.contains("{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"));
+        QVERIFY(rtfBytes.contains("\\f0\\fs20"));
+        QVERIFY(rtfBytes.contains("MUNIC\\'cdPIO DE S\\'c3O JO\\'c3O DO IT\\'c1"));
+        QVERIFY(rtfBytes.trimmed().endsWith('}'));
+
+        bool xlsx = false;
+        for (const OutputFormatInfo& f : AvailableOutputFormats())
+            xlsx |= f.format == OutputFormat::Xlsx;
+#ifdef VEDIR_HAVE_XLSXWRITER
+        QVERIFY(xlsx);
+        const QString sheet = dir.filePath(QStringLiteral("Report.xlsx"));
+        SaveDocument(doc, OutputFormat::Xlsx, sheet);
+        const QByteArray zip = ReadAll(sheet);
+        QVERIFY(zip.startsWith("PK\x03\x04"));
+        QVERIFY(zip.contains("xl/worksheets/sheet1.xml"));
+        QVERIFY(zip.contains("xl/sharedStrings.xml"));
+#else
+        QVERIFY(!xlsx);
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, SaveDocument(doc, OutputFormat::Xlsx, dir.filePath(QStringLiteral("R.xlsx"))));
+#endif
+
+        const QString raf = dir.filePath(QStringLiteral("ReportArchive.raf"));
+        SaveDocument(doc, OutputFormat::Archive, raf);
+        const Document back = LoadArchive(raf);
+        QCOMPARE(back.pageCount(), doc.pageCount());
+        QCOMPARE(back.name, doc.name);
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            QCOMPARE(back.pages[p].items.size(), doc.pages[p].items.size());
+            for (int i = 0; i < doc.pages[p].items.size(); ++i) {
+                const DrawItem &a = back.pages[p].items[i], &b = doc.pages[p].items[i];
+                QCOMPARE(a.kind, b.kind);
+                QCOMPARE(a.rect, b.rect);
+                QCOMPARE(a.text, b.text);
+                QCOMPARE(a.font, b.font);
+                QCOMPARE(a.color, b.color);
+                QCOMPARE(a.image.size(), b.image.size());
+            }
+        }
+        QCOMPARE(RenderPage(back, 0, 72), RenderPage(doc, 0, 72));
+
+        // The preview opens the archive in place of its pages; a file that is no archive is refused.
+        ReportPreview preview(Document{});
+        QVERIFY(preview.openArchive(raf));
+        QCOMPARE(preview.pageCount(), doc.pageCount());
+        QCOMPARE(preview.document().texts(0), doc.texts(0));
+        QVERIFY(!preview.openArchive(html));
+        QCOMPARE(preview.pageCount(), doc.pageCount());
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("não é um arquivo de relatório válido")));
+        QVERIFY_THROWS_EXCEPTION(FileError, LoadArchive(dir.filePath(QStringLiteral("missing.raf"))));
+        const QString cut = dir.filePath(QStringLiteral("cut.raf"));
+        QFile cutFile(cut);
+        QVERIFY(cutFile.open(QIODevice::WriteOnly));
+        cutFile.write(ReadAll(raf).left(QFileInfo(raf).size() / 2));
+        cutFile.close();
+        QVERIFY_THROWS_EXCEPTION(AppError, LoadArchive(cut));
+
+        // Default files in the documents folder.
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(DefaultOutputPath(OutputFormat::Pdf), docs + QStringLiteral("/Report.pdf"));
+        QCOMPARE(DefaultOutputPath(OutputFormat::Archive), docs + QStringLiteral("/ReportArchive.raf"));
+        QCOMPARE(AvailableOutputFormats().first().format, OutputFormat::Pdf);
+        QVERIFY_THROWS_EXCEPTION(FileError,
+                                 SavePdf(doc, dir.filePath(QStringLiteral("no/such/folder/R.pdf"))));
+    }
+
+    // The preview: 80 %, page navigation within bounds, and a search that finds and highlights every hit.
+    void previewNavigatesAndSearches() {
+        QVector<Entry> entries;
+        for (int i = 0; i < 20; ++i)
+            entries.append({QStringLiteral("CONTAS.TXT"), i + 1, QStringLiteral("TÍTULO VAZIO %1").arg(i + 1),
+                            QStringLiteral("MENU")});
+        writeLog(entries);
+        viewLog();
+        ReportPreview preview(m_shown);
+        QCOMPARE(preview.zoom(), 0.8);
+        QCOMPARE(preview.currentPage(), 0);
+        preview.lastPage();
+        QCOMPARE(preview.currentPage(), 2);
+        preview.nextPage();
+        QCOMPARE(preview.currentPage(), 2);
+        preview.firstPage();
+        preview.priorPage();
+        QCOMPARE(preview.currentPage(), 0);
+
+        // "título vazio 2" is in entries 2 and 20: the search ignores case and finds both pages.
+        QCOMPARE(preview.find(QStringLiteral("título vazio 2")), 2);
+        QCOMPARE(preview.currentPage(), 0);
+        QVERIFY(preview.findNext());
+        QCOMPARE(preview.currentPage(), 2);
+        QCOMPARE(preview.highlightsOn(2).size(), 1);
+        QVERIFY(preview.findNext());
+        QCOMPARE(preview.currentPage(), 0);
+
+        // A hit inside a text: its rectangle lies within the text's own.
+        QCOMPARE(preview.find(QStringLiteral("VAZIO 13")), 1);
+        QCOMPARE(preview.currentPage(), 1);
+        const QRectF hit = preview.hits()[0].rect;
+        bool inside = false;
+        for (const DrawItem& d : m_shown.pages[1].items)
+            if (d.text == QStringLiteral("TÍTULO VAZIO 13"))
+                inside = hit.left() > d.rect.left() + 1 && hit.right() <= d.rect.right() + 0.01 &&
+                         hit.top() == d.rect.top();
+        QVERIFY(inside);
+        QCOMPARE(preview.find(QStringLiteral("inexistente")), 0);
+        preview.setZoom(1.5);
+        QCOMPARE(preview.zoom(), 1.5);
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"
