@@ -183,29 +183,37 @@ class TestPrincipal : public QObject {
         QTest::addColumn<QString>("botao");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("dica");
+        QTest::addColumn<QString>("tituloJanela");
         QTest::newRow("SBGerar") << "SBGerar"
                                  << "Gerar Arquivos"
-                                 << "Gerar arquivos TXT para Importação no ACP";
+                                 << "Gerar arquivos TXT para Importação no ACP"
+                                 << "Gerador de Arquivos";
         QTest::newRow("SbUnidade") << "SbUnidade"
                                    << "Unidade Gestora"
-                                   << "Parâmetros da Unidade Gestora";
+                                   << "Parâmetros da Unidade Gestora"
+                                   << "Unidade Gestora";
         QTest::newRow("sbOrdenador") << "sbOrdenador"
                                      << "Ordenador de Despesa"
-                                     << "Parâmetros do Ordenador de Despesa";
+                                     << "Parâmetros do Ordenador de Despesa"
+                                     << "Ordenador de Despesa";
         QTest::newRow("sbconta") << "sbconta"
+                                 << "Classificação das Contas"
                                  << "Classificação das Contas"
                                  << "Classificação das Contas";
         QTest::newRow("sblegis") << "sblegis"
                                  << "Cadastro de Legislação"
+                                 << "Cadastro de Legislação"
                                  << "Cadastro de Legislação";
         QTest::newRow("sbdivida") << "sbdivida"
                                   << "Cadastro Dívida Fundada"
-                                  << "Cadastro da Dívida Fundada";
+                                  << "Cadastro da Dívida Fundada"
+                                  << "Cadastro Dívida Fundada";
     }
     void troca() {
         QFETCH(QString, botao);
         QFETCH(QString, titulo);
         QFETCH(QString, dica);
+        QFETCH(QString, tituloJanela);
         TFrmPrincipalJurn& janela = mostraJanela();
         auto* b = janela.findChild<QToolButton*>(botao);
         QVERIFY(b);
@@ -225,7 +233,7 @@ class TestPrincipal : public QObject {
             QCOMPARE(janela.mdiArea()->subWindowList().size(), 1);
             QWidget* nova = filho();
             QVERIFY(nova);
-            QCOMPARE(nova->windowTitle(), titulo);
+            QCOMPARE(nova->windowTitle(), tituloJanela);
             QVERIFY(nova->isVisible());
             QVERIFY(janela.activeChild()->isMaximized());
             QVERIFY(janela.updatesEnabled());

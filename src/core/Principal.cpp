@@ -1,5 +1,7 @@
 #include "Principal.h"
 
+#include "export/Gera.h"
+
 #include "DataModule.h"
 #include "RelLog.h"
 #include "Versao.h"
@@ -291,7 +293,7 @@ QLabel* rotuloBranco(const QString& text, const QFont& f, QWidget* parent) {
 FabricaJanela FabricaPadrao(JanelaFilha janela) {
     switch (janela) {
     case JanelaFilha::Gera:
-        return [] { return JanelaProvisoria(QStringLiteral("Gerar Arquivos")); };
+        return [] { return new TFrmGera; };
     case JanelaFilha::Unidade:
         return [] { return JanelaProvisoria(QStringLiteral("Unidade Gestora")); };
     case JanelaFilha::Ordenador:

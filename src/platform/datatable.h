@@ -130,6 +130,5 @@ private:
     // Editing buffer
     Row m_buffer;
     int m_editStorage = -1;
-    int m_insertAt = -1; // visible position of an inserted row
     bool m_editModified = false;
 };

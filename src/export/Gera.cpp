@@ -1,0 +1,344 @@
+#include "Gera.h"
+
+#include "core/DataModule.h"
+#include "core/Principal.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList kMeses = {"01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
+                            "05 - MAIO",    "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
+                            "09 - SETEMBRO", "10 - OUTUBRO",  "11 - NOVEMBRO", "12 - DEZEMBRO"};
+
+QIcon desenhaIcone(const QColor& cor, const QString& letra) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(cor);
+    p.setPen(cor.darker(140));
+    p.drawEllipse(1, 1, 14, 14);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letra);
+    return QIcon(pm);
+}
+
+QIcon iconePasta() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setBrush(QColor(240, 200, 80));
+    p.setPen(QColor(160, 120, 30));
+    p.drawRect(1, 4, 14, 10);
+    p.drawRect(1, 2, 6, 3);
+    return QIcon(pm);
+}
+
+// The machine's locale reads month names in upper case on these lists.
+QString maiusculas(const QString& s) { return s.toUpper(); }
+} // namespace
+
+QIcon IconeEstado(int estado) {
+    switch (estado) {
+    case 0: return desenhaIcone(QColor(200, 40, 40), QStringLiteral("!"));
+    case 1: return desenhaIcone(QColor(40, 150, 60), QStringLiteral("✓"));
+    case 2: return desenhaIcone(QColor(140, 140, 140), QStringLiteral("0"));
+    default: return desenhaIcone(QColor(230, 160, 30), QStringLiteral("…"));
+    }
+}
+
+QString TFrmGera::PastaInicialDialogo() {
+    // Where the court's import system keeps its data; this machine rarely has it, then the home folder.
+    const QString pasta = NativePath(QStringLiteral("C:\\ACP2007\\- Dados - ACP 2007\\Acpd"));
+    return QFileInfo(pasta).isDir() ? pasta : QDir::homePath();
+}
+
+TFrmGera::TFrmGera(QWidget* parent) : QWidget(parent), m_geracao(*this) {
+    setObjectName(QStringLiteral("FrmGera"));
+    setWindowTitle(QStringLiteral("Gerador de Arquivos"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    montaTela();
+}
+
+TFrmGera::~TFrmGera() = default;
+
+void TFrmGera::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+
+    auto* titulo = new QLabel(QStringLiteral("Gerador de Arquivos TXT para o ACP"), this);
+    QFont ft = titulo->font();
+    ft.setBold(true);
+    ft.setPointSize(ft.pointSize() + 4);
+    titulo->setFont(ft);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setFrameShape(QFrame::Panel);
+    titulo->setFrameShadow(QFrame::Raised);
+    titulo->setMinimumHeight(36);
+    raiz->addWidget(titulo);
+
+    auto* grade = new QGridLayout;
+    cbent = new QComboBox(this);
+    cbent->setObjectName(QStringLiteral("cbent"));
+    cbent->setEditable(false);
+    auto* lEnt = new QLabel(QStringLiteral("Entidade"), this);
+    lEnt->setBuddy(cbent);
+    grade->addWidget(lEnt, 0, 0);
+    grade->addWidget(cbent, 1, 0);
+
+    CbMes = new QComboBox(this);
+    CbMes->setObjectName(QStringLiteral("CbMes"));
+    CbMes->setEditable(false);
+    CbMes->setMaxVisibleItems(12);
+    for (const QString& m : kMeses) CbMes->addItem(maiusculas(m));
+    auto* lMes = new QLabel(QStringLiteral("Mês de Referência"), this);
+    lMes->setBuddy(CbMes);
+    grade->addWidget(lMes, 0, 1);
+    grade->addWidget(CbMes, 1, 1);
+
+    box = new QGroupBox(QStringLiteral("Tipos de Arquivos a serem Gerados"), this);
+    box->setObjectName(QStringLiteral("box"));
+    auto* lb = new QVBoxLayout(box);
+    boxAnual = new QCheckBox(QStringLiteral("Orçamento Anual"), box);
+    boxMensal = new QCheckBox(QStringLiteral("Informes Mensais"), box);
+    boxAnual->setChecked(true);
+    boxMensal->setChecked(true);
+    lb->addWidget(boxAnual);
+    lb->addWidget(boxMensal);
+    grade->addWidget(box, 0, 2, 3, 1);
+
+    edtLocal = new QLineEdit(this);
+    edtLocal->setObjectName(QStringLiteral("edtLocal"));
+    edtLocal->setReadOnly(true);
+    auto* lLocal = new QLabel(QStringLiteral("Pasta onde os arquivos serão gerados"), this);
+    lLocal->setBuddy(edtLocal);
+    sb = new QToolButton(this);
+    sb->setObjectName(QStringLiteral("sb"));
+    sb->setIcon(iconePasta());
+    sb->setAutoRaise(true);
+    sb->setToolTip(QStringLiteral("Selecione onde o Arquivo será Gerado"));
+    sb->setAccessibleName(QStringLiteral("Escolher pasta"));
+    auto* linhaLocal = new QHBoxLayout;
+    linhaLocal->addWidget(edtLocal);
+    linhaLocal->addWidget(sb);
+    grade->addWidget(lLocal, 2, 0, 1, 2);
+    grade->addLayout(linhaLocal, 3, 0, 1, 2);
+    raiz->addLayout(grade);
+
+    lstArqs = new QTreeWidget(this);
+    lstArqs->setObjectName(QStringLiteral("lstArqs"));
+    lstArqs->setRootIsDecorated(false);
+    lstArqs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstArqs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstArqs->setHeaderLabels({QStringLiteral("Arquivo Gerado"), QStringLiteral("Registros"), QStringLiteral("Data"),
+                              QStringLiteral("Tamanho")});
+    lstArqs->setColumnWidth(0, 350);
+    lstArqs->setColumnWidth(1, 70);
+    lstArqs->setColumnWidth(2, 80);
+    lstArqs->setColumnWidth(3, 100);
+    lstArqs->setAccessibleName(QStringLiteral("Arquivos gerados"));
+    raiz->addWidget(lstArqs, 1);
+
+    auto* legenda = new QHBoxLayout;
+    const std::pair<int, const char*> itens[] = {{1, "Arquivo Gerado com Sucesso"},
+                                                 {0, "Arquivo Criado com Erros"},
+                                                 {3, "Arquivo sendo Preenchido"},
+                                                 {2, "Arquivo sem Registros"}};
+    for (const auto& [estado, texto] : itens) {
+        auto* figura = new QLabel(this);
+        figura->setPixmap(IconeEstado(estado).pixmap(16, 16));
+        figura->setAccessibleName(QString::fromUtf8(texto));
+        legenda->addWidget(figura);
+        legenda->addWidget(new QLabel(QString::fromUtf8(texto), this));
+        legenda->addSpacing(12);
+    }
+    legenda->addStretch();
+    raiz->addLayout(legenda);
+
+    p1 = new QProgressBar(this);
+    p1->setObjectName(QStringLiteral("p1"));
+    auto* lp1 = new QLabel(QStringLiteral("Arquivo Atual"), this);
+    lp1->setBuddy(p1);
+    p2 = new QProgressBar(this);
+    p2->setObjectName(QStringLiteral("p2"));
+    auto* lp2 = new QLabel(QStringLiteral("Progresso Geral de Criação dos Arquivos de Envio ao Tribunal de Contas"), this);
+    lp2->setBuddy(p2);
+    for (QProgressBar* p : {p1, p2}) {
+        p->setRange(0, 1);
+        p->setValue(0);
+    }
+    raiz->addWidget(lp1);
+    raiz->addWidget(p1);
+    raiz->addWidget(lp2);
+    raiz->addWidget(p2);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    gerar = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("&Gerar"), this);
+    gerar->setObjectName(QStringLiteral("gerar"));
+    Fechar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Fecha&r"), this);
+    Fechar->setObjectName(QStringLiteral("Fechar"));
+    botoes->addWidget(gerar);
+    botoes->addWidget(Fechar);
+    raiz->addLayout(botoes);
+
+    connect(sb, &QToolButton::clicked, this, &TFrmGera::sbClick);
+    connect(gerar, &QPushButton::clicked, this, &TFrmGera::gerarClick);
+    connect(Fechar, &QPushButton::clicked, this, &TFrmGera::FecharClick);
+}
+
+void TFrmGera::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_mostrada) return;
+    m_mostrada = true;
+    try {
+        FormShow();
+    } catch (const AppError& e) {
+        ShowMessage(QStringLiteral("Erro"), e.message(), MsgIcon::Error, this);
+    }
+}
+
+void TFrmGera::FormShow() {
+    DM->CdsAux.close();
+    DM->QrAux.CommandText = QStringLiteral("SELECT * FROM TABEMPRESA");
+    DM->QrAux.Params.clear();
+    DM->CdsAux.open();
+    cbent->clear();
+    cbent->addItem(QStringLiteral("00 - CONSOLIDADO"));
+    for (DM->CdsAux.first(); !DM->CdsAux.eof(); DM->CdsAux.next()) {
+        const QString codigo = DM->CdsAux.asString(QStringLiteral("empresa")).trimmed();
+        bool ok = false;
+        const qlonglong n = codigo.toLongLong(&ok);
+        const QString numero = ok ? QString::asprintf("%02lld", n) : codigo;
+        cbent->addItem(maiusculas(numero + QStringLiteral(" - ") + DM->CdsAux.asString(QStringLiteral("nome"))));
+    }
+    cbent->setCurrentIndex(0);
+    CbMes->setCurrentIndex(0);
+}
+
+void TFrmGera::sbClick() {
+    const QString pasta = Dialogs::instance().chooseFolder(QStringLiteral("Selecione onde o Arquivo será Gerado"),
+                                                           PastaInicialDialogo(), this);
+    if (!pasta.isEmpty()) edtLocal->setText(ProgramFolder(pasta));
+}
+
+void TFrmGera::gerarClick() {
+    OpcoesGeracao op;
+    op.entidade = cbent->currentText();
+    op.mes = CbMes->currentIndex();
+    op.local = edtLocal->text();
+    op.anual = boxAnual->isChecked();
+    op.mensal = boxMensal->isChecked();
+    try {
+        m_geracao.Gera(op);
+    } catch (const AppError& e) {
+        // The run stops where it was; "Cancela&r" is the way out.
+        ShowMessage(QStringLiteral("Erro"), e.message(), MsgIcon::Error, this);
+    }
+}
+
+void TFrmGera::FecharClick() {
+    if (gerar->isEnabled()) {
+        close();
+        return;
+    }
+    try {
+        m_geracao.Cancela();
+    } catch (const AppError& e) {
+        ShowMessage(QStringLiteral("Erro"), e.message(), MsgIcon::Error, this);
+    }
+}
+
+void TFrmGera::closeEvent(QCloseEvent* event) {
+    // Closing during a run (or after an error stopped one) is the cancel: the window never goes
+    // away under a running generator, and no export file is left open.
+    if (!gerar->isEnabled()) {
+        event->ignore();
+        FecharClick();
+        return;
+    }
+    event->accept();
+}
+
+// ---- GeracaoView ----
+
+int TFrmGera::adicionaArquivo(const QString& nome) {
+    auto* item = new QTreeWidgetItem(lstArqs, QStringList{nome});
+    item->setIcon(0, IconeEstado(3));
+    item->setData(0, Qt::UserRole, 3);
+    lstArqs->scrollToItem(item);
+    lstArqs->setFocus();
+    return lstArqs->indexOfTopLevelItem(item);
+}
+
+QString TFrmGera::legendaArquivo(int linha) const {
+    QTreeWidgetItem* item = lstArqs->topLevelItem(linha);
+    return item ? item->text(0) : QString();
+}
+
+void TFrmGera::completaArquivo(int linha, const QString& registros, const QString& data, const QString& tamanho,
+                               int estado) {
+    QTreeWidgetItem* item = lstArqs->topLevelItem(linha);
+    if (!item) return;
+    item->setText(1, registros);
+    item->setText(2, data);
+    item->setText(3, tamanho);
+    item->setIcon(0, IconeEstado(estado));
+    item->setData(0, Qt::UserRole, estado);
+}
+
+void TFrmGera::limpaArquivos() { lstArqs->clear(); }
+
+void TFrmGera::p1Define(int total, int feitos) {
+    p1->setRange(0, std::max(1, total));
+    p1->setValue(feitos);
+}
+void TFrmGera::p1Avanca() { p1->setValue(std::min(p1->maximum(), p1->value() + 1)); }
+void TFrmGera::p2Define(int total, int feitos) {
+    p2->setRange(0, std::max(1, total));
+    p2->setValue(feitos);
+}
+void TFrmGera::p2Avanca() { p2->setValue(std::min(p2->maximum(), p2->value() + 1)); }
+
+void TFrmGera::travaInterface(bool travada) {
+    gerar->setEnabled(!travada);
+    Fechar->setText(travada ? QStringLiteral("Cancela&r") : QStringLiteral("Fecha&r"));
+    if (FrmPrincipalJurn) FrmPrincipalJurn->HabilitaBotoes(!travada);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbent, CbMes, sb, box}) w->setEnabled(!travada);
+    if (travada)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void TFrmGera::processaMensagens() { QApplication::processEvents(); }
+
+void TFrmGera::focaMes() { CbMes->setFocus(); }
+void TFrmGera::focaLocal() { edtLocal->setFocus(); }
+void TFrmGera::escolhePasta() { sbClick(); }
+void TFrmGera::abreLog() {
+    if (FrmPrincipalJurn) FrmPrincipalJurn->sblogClick();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The generator window: entity, reference month, output folder and groups of files; the list of
+// files written with their state; the progress of the current file and of the run; "&Gerar" and
+// "Fecha&r", which reads "Cancela&r" while a run goes on.
+#include "Geracao.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
+class QTreeWidget;
+class QProgressBar;
+class QPushButton;
+
+class TFrmGera : public QWidget, public GeracaoView {
+    Q_OBJECT
+public:
+    explicit TFrmGera(QWidget* parent = nullptr);
+    ~TFrmGera() override;
+
+    QComboBox* cbent = nullptr;
+    QComboBox* CbMes = nullptr;
+    QGroupBox* box = nullptr;
+    QCheckBox* boxAnual = nullptr;  // item 0, "Orçamento Anual"
+    QCheckBox* boxMensal = nullptr; // item 1, "Informes Mensais"
+    QLineEdit* edtLocal = nullptr;
+    QToolButton* sb = nullptr;
+    QTreeWidget* lstArqs = nullptr;
+    QProgressBar* p1 = nullptr;
+    QProgressBar* p2 = nullptr;
+    QPushButton* gerar = nullptr;
+    QPushButton* Fechar = nullptr;
+
+    Geracao& geracao() { return m_geracao; }
+    // The folder dialog's starting folder.
+    static QString PastaInicialDialogo();
+
+public slots:
+    void FormShow();
+    void sbClick();
+    void gerarClick();
+    void FecharClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // GeracaoView
+    int adicionaArquivo(const QString& nome) override;
+    QString legendaArquivo(int linha) const override;
+    void completaArquivo(int linha, const QString& registros, const QString& data, const QString& tamanho,
+                         int estado) override;
+    void limpaArquivos() override;
+    void p1Define(int total, int feitos) override;
+    void p1Avanca() override;
+    void p2Define(int total, int feitos) override;
+    void p2Avanca() override;
+    void travaInterface(bool travada) override;
+    void processaMensagens() override;
+    void focaMes() override;
+    void focaLocal() override;
+    void escolhePasta() override;
+    void abreLog() override;
+
+private:
+    void montaTela();
+    Geracao m_geracao;
+    bool m_mostrada = false;
+};
+
+// The picture of a file's state in the list (0 with errors, 1 success, 2 without records, 3 being filled).
+QIcon IconeEstado(int estado);

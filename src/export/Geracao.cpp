@@ -1,0 +1,388 @@
+#include "Geracao.h"
+
+#include "Funcoes.h"
+#include "core/DataModule.h"
+#include "platform/datapacket.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QStringList kMeses = {"01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
+                            "05 - MAIO",    "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
+                            "09 - SETEMBRO", "10 - OUTUBRO",  "11 - NOVEMBRO", "12 - DEZEMBRO"};
+
+qint64 agoraMs() {
+    static QElapsedTimer relogio = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return relogio.elapsed();
+}
+
+// Trim as the checks use it: blanks and control characters at both ends.
+bool vazio(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > u' ') return false;
+    return true;
+}
+
+QString pastaExportacao() { return PastaDestino + QStringLiteral("VEDIR\\"); }
+} // namespace
+
+namespace linha {
+ItemLinha literal(const QString& texto) { return ItemLinha{ItemLinha::Tipo::Literal, {}, {}, 0, texto, {}, {}, {}}; }
+ItemLinha brancos(int quantidade) { return literal(Completa_brancos(QString(), quantidade)); }
+ItemLinha campo(const QString& codigo, const QString& coluna, int largura) {
+    return ItemLinha{ItemLinha::Tipo::Campo, codigo, coluna, largura, {}, {}, {}, {}};
+}
+ItemLinha calculado(const QString& codigo, int largura, std::function<QString(const DataTable&)> valor) {
+    return ItemLinha{ItemLinha::Tipo::Calculado, codigo, {}, largura, {}, {}, std::move(valor), {}};
+}
+ItemLinha bruto(std::function<QString(const DataTable&)> valor) {
+    return ItemLinha{ItemLinha::Tipo::Bruto, {}, {}, 0, {}, {}, std::move(valor), {}};
+}
+ItemLinha verifica(const QString& coluna, const QString& descricao, const QString& resolver) {
+    return ItemLinha{ItemLinha::Tipo::Verifica, {}, coluna, 0, descricao, resolver, {}, {}};
+}
+ItemLinha verificaSe(std::function<bool(const DataTable&)> falha, const QString& descricao, const QString& resolver) {
+    return ItemLinha{ItemLinha::Tipo::VerificaSe, {}, {}, 0, descricao, resolver, {}, std::move(falha)};
+}
+} // namespace linha
+
+QString TamanhoArquivo(const QString& nativePath) {
+    const QFileInfo info(nativePath);
+    if (!info.exists()) return FormataTamanhoKb(1024);
+    return FormataTamanhoKb(info.size());
+}
+
+Geracao::Geracao(GeracaoView& view) : m_view(view) { m_log.setFields(RegistroLogFields()); }
+
+Geracao::~Geracao() {
+    // A window closed after an error leaves no file open on the channel.
+    if (Status == QStringLiteral("A")) {
+        try {
+            ArqTexto.close();
+        } catch (...) {
+        }
+        Status = QStringLiteral("F");
+    }
+}
+
+const QVector<Gerador>& Geracao::OrdemExecucao() {
+    static const QVector<Gerador> ordem = {
+        {"ORCAMTO", "Orcamto.txt", true, &Geracao::ORCAMTO},
+        {"UNIORC", "Uniorc.txt", true, &Geracao::UNIORC},
+        {"PROJAT", "Projat.txt", true, &Geracao::PROJAT},
+        {"ITEMREC", "Itemrec.txt", true, &Geracao::ITEMREC},
+        {"DOTACAO", "Dotacao.txt", true, &Geracao::DOTACAO},
+        {"PROGRAMA", "Programa.txt", true, &Geracao::PROGRAMA},
+        {"UNIDADE", "Unidade.txt", false, &Geracao::UNIDADE},
+        {"ORDENADO", "Ordenado.txt", false, &Geracao::ORDENADO},
+        {"CONTA", "Contas.txt", false, &Geracao::CONTA},
+        {"MOVFUN", "MovFun.txt", false, &Geracao::MOVFUN},
+        {"UNIORC_MES", "Uniorc.txt", false, &Geracao::UNIORC_MES},
+        {"PROJAT_MES", "Projat.txt", false, &Geracao::PROJAT_MES},
+        {"MOVDOT", "MovDot.txt", false, &Geracao::MOVDOT},
+        {"EMENTA", "Ementa.txt", false, &Geracao::EMENTA},
+        {"PROGRAMA_MENSAL", "Programa.txt", false, &Geracao::PROGRAMA_MENSAL},
+        {"MOVCON", "MovCon.txt", false, &Geracao::MOVCON},
+        {"CONCILIA", "Concilia.txt", false, &Geracao::CONCILIA},
+        {"EMPENHO", "Empenho.txt", false, &Geracao::EMPENHO},
+        {"LIQUIDA", "Liquida.txt", false, &Geracao::LIQUIDA},
+        {"PAGAMENTO", "Pagamto.txt", false, &Geracao::PAGAMENTO},
+        {"NOTA", "Nota.txt", false, &Geracao::NOTA},
+        {"RECIBOS", "Recibos.txt", false, &Geracao::RECIBOS},
+        {"BILHETES", "Bilhete.txt", false, &Geracao::BILHETES},
+        {"FOLHA", "Folha.txt", false, &Geracao::FOLHA},
+        {"DIARIAS", "Diarias.txt", false, &Geracao::DIARIAS},
+        {"DIVERSO", "Diverso.txt", false, &Geracao::DIVERSO},
+        {"ESTORNO", "Estorno.txt", false, &Geracao::ESTORNO},
+        {"RETEMP", "Retemp.txt", false, &Geracao::RETEMP},
+        {"FUNDADA", "Fundada.txt", false, &Geracao::FUNDADA},
+        {"MOVDIV", "Movdiv.txt", false, &Geracao::MOVDIV},
+        {"LANCADA", "Lancada.txt", false, &Geracao::LANCADA},
+        {"LEGISLACAO", "Legisla.txt", false, &Geracao::LEGISLACAO},
+    };
+    return ordem;
+}
+
+// ---- Run driver ----
+
+void Geracao::Gera(const OpcoesGeracao& op) {
+    Cancelado = 0;
+    Status = QStringLiteral("F");
+    PastaDestino = op.local;
+    m_view.limpaArquivos();
+
+    auto aviso = [](const QString& texto) { ShowMessage(QStringLiteral("Atenção"), texto, MsgIcon::Warning); };
+    if (op.mes < 0 || op.mes >= kMeses.size()) {
+        aviso(QStringLiteral("Selecione o Mês de Referência!"));
+        m_view.focaMes();
+        return;
+    }
+    if (op.local.trimmed().isEmpty()) {
+        aviso(QStringLiteral("Selecione o Local onde os Arquivos serão Gerados!"));
+        m_view.focaLocal();
+        m_view.escolhePasta();
+        return;
+    }
+    const QString dados = NativePath(Busca_caminho(QStringLiteral("D")));
+    const struct {
+        const char* arquivo;
+        const char* mensagem;
+    } registros[] = {{"UNIDADE_VEDIR.XML", "Parâmetros da Unidade Gestora não definidos!"},
+                     {"LEGISLACAO_VEDIR.XML", "Cadastro de Legislação Inexistente!"},
+                     {"ORDENADOR_VEDIR.XML", "Parâmetros do Ordenador de Despesa não definidos!"}};
+    for (const auto& r : registros) {
+        if (!QFileInfo::exists(dados + QString::fromLatin1(r.arquivo))) {
+            aviso(QString::fromUtf8(r.mensagem));
+            return;
+        }
+    }
+
+    errado = 0;
+    m_view.p1Define(0, 0);
+    m_view.p2Define(0, 0);
+    ErroArquivo = 0;
+
+    // The run state: every value the queries receive is produced and checked here.
+    const QString mes = kMeses[op.mes].left(2);
+    DM->CdsAux.close();
+    DM->QrAux.CommandText = QStringLiteral("select * from cadcli");
+    DM->QrAux.Params.clear();
+    DM->CdsAux.open();
+    const QString ano = DM->CdsAux.asString(QStringLiteral("mexer"));
+    const QString ultimo = Ultimo_dia(mes, ano);
+    const QString entidade = op.entidade.left(2);
+    auto digitos = [](const QString& s, int n) {
+        return s.size() == n && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    // The queries receive these values; only the forms checked here can reach them.
+    if (!digitos(ano, 4))
+        throw AppError(QStringLiteral("O ano do exercício gravado no banco de dados (\"%1\") não é um ano válido.").arg(ano));
+    if (!digitos(entidade, 2)) throw AppError(QStringLiteral("Entidade inválida: \"%1\".").arg(op.entidade));
+    Mes = mes;
+    AnoExercicio = ano;
+    UltimoDia = ultimo;
+    Entidade = entidade;
+
+    SetShortDateFormat(QStringLiteral("yyyymmdd"));
+    m_emExecucao = true;
+    m_view.travaInterface(true);
+    Bombeia(true);
+
+    m_log.close();
+    m_log.setFields(RegistroLogFields());
+    m_log.open();
+    m_log.emptyTable();
+
+    m_view.p2Define((op.anual ? 6 : 0) + (op.mensal ? 26 : 0), 0);
+
+    DM->CdsConpla_tce.close();
+    DM->CdsConpla_tce.CommandText = QStringLiteral(
+        "SELECT A.BALCO, CASE WHEN A.N7 <> A.BALCO THEN A.N7 WHEN A.N6 <> A.BALCO THEN A.N6 WHEN A.N5 <> "
+        "A.BALCO THEN A.N5 WHEN A.N4 <> A.BALCO THEN A.N4 WHEN A.N3 <> A.BALCO THEN A.N3 WHEN A.N2 <> A.BALCO "
+        "THEN A.N2 WHEN A.N1 <> A.BALCO THEN A.N1 END AS NIVEL_SUPERIOR FROM CONPLA_TCE A ");
+    DM->CdsConpla_tce.open();
+    DM->CdsConpla_tce.setIndexFieldName(QStringLiteral("BALCO"));
+
+    for (const Gerador& g : OrdemExecucao()) {
+        if ((g.anual && !op.anual) || (!g.anual && !op.mensal)) continue;
+        if (Cancelado == 1) return; // the cancel has restored the window and saved the log
+        (this->*g.executa)();
+        m_view.p2Avanca();
+        Bombeia(true);
+    }
+
+    SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    Bombeia(true);
+    if (errado == 0)
+        ShowMessage(QStringLiteral("OK"), QStringLiteral("Arquivos Gerados com Sucesso!"), MsgIcon::Information);
+    else
+        ShowMessage(QStringLiteral("Erro"), QStringLiteral("Arquivos Gerados com Erro!"), MsgIcon::Error);
+    destrava();
+    SalvaLog();
+    m_log.close();
+    if (errado == 1) m_view.abreLog();
+}
+
+void Geracao::destrava() {
+    m_emExecucao = false;
+    m_view.travaInterface(false);
+}
+
+void Geracao::Cancela() {
+    Cancelado = 1;
+    destrava();
+    SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    ErroArquivo = 1;
+    if (Status == QStringLiteral("A")) {
+        // The open file closes as its generator would have closed it, with one record and errors.
+        Fecha_arq(m_arquivoAberto.isEmpty() ? m_view.legendaArquivo(ilst) : m_arquivoAberto, 1);
+    }
+    SalvaLog();
+    ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Geração dos Arquivos Cancelada!!!"), MsgIcon::Warning);
+}
+
+void Geracao::Bombeia(bool sempre) {
+    const qint64 agora = agoraMs();
+    // Between two lines the queue is pumped at most every few milliseconds: often enough for the window
+    // to repaint and a cancel to be seen before the next line, rarely enough not to slow the run.
+    if (!sempre && agora - m_ultimoBombeio < m_intervaloBombeio) return;
+    m_ultimoBombeio = agora;
+    m_view.processaMensagens();
+}
+
+// ---- Export file channel ----
+
+void Geracao::CRIAR_ARQ(const QString& nome) {
+    if (Cancelado == 1) return;
+    const QString pasta = NativePath(pastaExportacao());
+    if (!QFileInfo(pasta).isDir()) QDir().mkdir(pasta);
+    const QString caminho = pasta + nome;
+    if (QFileInfo::exists(caminho)) QFile::remove(caminho);
+    ilst = m_view.adicionaArquivo(nome);
+    Bombeia(true);
+    if (Cancelado == 1) return;
+    m_arquivoAberto = nome;
+    ArqTexto.rewrite(caminho);
+    Status = QStringLiteral("A");
+}
+
+void Geracao::Fecha_arq(const QString& nome, int registros) {
+    Status = QStringLiteral("F");
+    m_arquivoAberto.clear();
+    ArqTexto.close();
+    const QString data = FormatDatePattern(QStringLiteral("dd/mm/yyyy"), QDate::currentDate());
+    const QString tamanho = TamanhoArquivo(NativePath(pastaExportacao()) + nome);
+    int estado = ErroArquivo == 0 ? 1 : 0;
+    if (registros == 0) estado = 2;
+    m_view.completaArquivo(ilst, QString::number(registros), data, tamanho, estado);
+}
+
+void Geracao::GravaLinha(const QString& linha) { ArqTexto.writeLine(linha); }
+
+void Geracao::Log(const QString& arquivo, const QString& descricao, const QString& resolver, int linha) {
+    if (Cancelado == 1) return;
+    ErroArquivo = 1;
+    Bombeia(true);
+    if (Cancelado == 1) return; // the entry is left out: the cancel has saved the log without it
+    m_log.append();
+    m_log.setValue(QStringLiteral("ARQUIVO"), Value::text(arquivo.left(50)));
+    m_log.setValue(QStringLiteral("DESCRICAO"), Value::text(descricao.left(5000)));
+    m_log.setValue(QStringLiteral("RESOLVER"), Value::text(resolver.left(5000)));
+    m_log.setValue(QStringLiteral("LINHA"), Value::integer(linha));
+    m_log.setValue(QStringLiteral("DATA"), Value::date(QDate::currentDate()));
+    m_log.setValue(QStringLiteral("HORA"), Value::time(QTime::currentTime()));
+    errado = 1;
+    m_log.post();
+    Bombeia(true);
+}
+
+void Geracao::SalvaLog() {
+    const QString caminho = NativePath(Busca_caminho(QStringLiteral("D")) + QStringLiteral("ERROLOG.XML"));
+    if (!m_log.active()) {
+        m_log.setFields(RegistroLogFields());
+        m_log.open();
+    }
+    SaveDataPacket(m_log, caminho, true);
+}
+
+// ---- The common frame ----
+
+void Geracao::abreFonte(ArquivoExportacao& a, DataTable*& fonte) {
+    switch (a.fonte) {
+    case ArquivoExportacao::Fonte::Banco: {
+        DM->Cds.close();
+        // The previous file's filter names a column of its own query: it never reaches the rows of
+        // this one (the entity filter is set again once the rows are in).
+        DM->Cds.clearFilter();
+        DM->Qr.CommandText = a.sql;
+        DM->Qr.Params = a.parametros;
+        DM->Cds.open();
+        fonte = &DM->Cds;
+        break;
+    }
+    case ArquivoExportacao::Fonte::Registro: {
+        DM->CdsXML.close();
+        LoadDataPacket(DM->CdsXML, NativePath(Busca_caminho(QStringLiteral("D")) + a.registro));
+        fonte = &DM->CdsXML;
+        break;
+    }
+    case ArquivoExportacao::Fonte::Tabela: fonte = a.tabela; break;
+    }
+    if (a.filtro == ArquivoExportacao::Filtro::Entidade) {
+        if (Entidade != QStringLiteral("00"))
+            fonte->setFilterEquals(QStringLiteral("EMPRESA"), Entidade);
+        else
+            fonte->clearFilter();
+    }
+    fonte->first();
+}
+
+void Geracao::Escreve(ArquivoExportacao& a) {
+    ErroArquivo = 0;
+    m_view.p1Define(0, 0);
+    Str.clear();
+    CRIAR_ARQ(a.nome);
+    if (a.fonte == ArquivoExportacao::Fonte::Registro && a.registroOpcional &&
+        !QFileInfo::exists(NativePath(Busca_caminho(QStringLiteral("D")) + a.registro))) {
+        if (Cancelado == 0) Fecha_arq(a.nome, 0);
+        return;
+    }
+    if (a.prepara) a.prepara();
+    DataTable* fonte = nullptr;
+    abreFonte(a, fonte);
+    const QString arquivoLog = a.arquivoLog.isEmpty() ? a.nome.toUpper() : a.arquivoLog;
+
+    // Column indices are resolved once; a column the source lacks is reported by name.
+    for (ItemLinha& item : a.linha)
+        if (!item.coluna.isEmpty()) item.indice = fonte->requireField(item.coluna);
+
+    const int total = fonte->recordCount();
+    m_view.p1Define(total, 0);
+    while (!fonte->eof()) {
+        if (Cancelado == 1) return;
+        Str.clear();
+        const bool pular = a.pula && a.pula(*fonte);
+        if (!pular) {
+            for (const ItemLinha& item : a.linha) {
+                switch (item.tipo) {
+                case ItemLinha::Tipo::Literal: Str += item.texto; break;
+                case ItemLinha::Tipo::Campo: Str += Formata(item.codigo, fonte->value(item.indice).asString(), item.largura); break;
+                case ItemLinha::Tipo::Calculado: Str += Formata(item.codigo, item.valor(*fonte), item.largura); break;
+                case ItemLinha::Tipo::Bruto: Str += item.valor(*fonte); break;
+                case ItemLinha::Tipo::Verifica:
+                    if (vazio(fonte->value(item.indice).asString()))
+                        Log(arquivoLog, item.texto, item.resolver, fonte->recNo());
+                    break;
+                case ItemLinha::Tipo::VerificaSe:
+                    if (item.falha(*fonte)) Log(arquivoLog, item.texto, item.resolver, fonte->recNo());
+                    break;
+                }
+            }
+            if (Cancelado == 1) return;
+            GravaLinha(Str);
+        }
+        fonte->next();
+        m_view.p1Avanca();
+        Bombeia();
+    }
+    if (Cancelado == 0) Fecha_arq(a.nome, total);
+}
+
+void Geracao::arquivoVazio(const QString& nome) {
+    CRIAR_ARQ(nome);
+    if (Cancelado == 0) Fecha_arq(nome, 0);
+}

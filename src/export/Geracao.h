@@ -1,0 +1,190 @@
+#pragma once
+// A generation run without a screen: the run driver, the export file channel with its list of
+// files, the validation log, and the common frame that every export file is written through.
+// The generator window binds it to its controls through GeracaoView; tests and the benchmark
+// bind it to their own views.
+#include "platform/datatable.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// What a run shows and asks of its window.
+class GeracaoView {
+public:
+    virtual ~GeracaoView() = default;
+    // The list of files: a new row in state 3 (scrolled into view, the list focused); its caption.
+    virtual int adicionaArquivo(const QString& nome) = 0;
+    virtual QString legendaArquivo(int linha) const = 0;
+    // Completes a row: record count, date, size and state (1 success, 0 with errors, 2 without records).
+    virtual void completaArquivo(int linha, const QString& registros, const QString& data, const QString& tamanho,
+                                 int estado) = 0;
+    virtual void limpaArquivos() = 0;
+    // The progress bars: p1 counts the lines of the current file, p2 the files of the run.
+    virtual void p1Define(int total, int feitos) = 0;
+    virtual void p1Avanca() = 0;
+    virtual void p2Define(int total, int feitos) = 0;
+    virtual void p2Avanca() = 0;
+    // Locks (true) or unlocks the inputs, the window's buttons and the main window's buttons,
+    // with the wait cursor while locked.
+    virtual void travaInterface(bool travada) = 0;
+    // Handles the events waiting in the message queue (where a cancel arrives).
+    virtual void processaMensagens() = 0;
+    // Focus after a failed check, and the folder dialog of the second check.
+    virtual void focaMes() {}
+    virtual void focaLocal() {}
+    virtual void escolhePasta() {}
+    // Opens the main window's viewer of the saved validation log.
+    virtual void abreLog() {}
+};
+
+// The choices of the window for one run.
+struct OpcoesGeracao {
+    QString entidade;   // the selected item of the entity list ("00 - CONSOLIDADO", "07 - ...")
+    int mes = -1;       // index of the selected month, 0 for "01 - JANEIRO"; -1 when none
+    QString local;      // the output folder as the edit shows it, ending with "\"
+    bool anual = true;  // "Orçamento Anual"
+    bool mensal = true; // "Informes Mensais"
+};
+
+class Geracao;
+
+// One export file of the run order: its method name, the file it writes and its group.
+struct Gerador {
+    const char* metodo;
+    const char* arquivo;
+    bool anual;
+    void (Geracao::*executa)();
+};
+
+// One piece of a line: a literal, a field formatted from a column, a computed value, or a check.
+struct ItemLinha {
+    enum class Tipo { Literal, Campo, Calculado, Verifica, VerificaSe, Bruto };
+    Tipo tipo;
+    QString codigo;  // type letter of Formata
+    QString coluna;  // source column
+    int largura = 0;
+    QString texto;   // literal text, or DESCRICAO of a check
+    QString resolver;
+    std::function<QString(const DataTable&)> valor;       // computed value / raw text
+    std::function<bool(const DataTable&)> falha;          // a check of its own
+    int indice = -1; // column index, resolved when the source is open
+};
+
+namespace linha {
+ItemLinha literal(const QString& texto);
+ItemLinha brancos(int quantidade);
+ItemLinha campo(const QString& codigo, const QString& coluna, int largura);
+ItemLinha calculado(const QString& codigo, int largura, std::function<QString(const DataTable&)> valor);
+ItemLinha bruto(std::function<QString(const DataTable&)> valor);
+// A failed check logs DESCRICAO and RESOLVER: the column's text, trimmed, is empty.
+ItemLinha verifica(const QString& coluna, const QString& descricao, const QString& resolver);
+ItemLinha verificaSe(std::function<bool(const DataTable&)> falha, const QString& descricao, const QString& resolver);
+} // namespace linha
+
+// A file written by the common frame.
+struct ArquivoExportacao {
+    enum class Fonte { Banco, Registro, Tabela };
+    enum class Filtro { Entidade, Nenhum, Limpa };
+    QString nome;      // "Orcamto.txt"
+    QString arquivoLog; // ARQUIVO of its validation entries ("ORCAMTO.TXT"); the name in capitals when empty
+    Fonte fonte = Fonte::Banco;
+    QString sql;       // Banco: the query
+    QVector<Value> parametros;
+    QString registro;  // Registro: the register file name ("UNIDADE_VEDIR.XML")
+    bool registroOpcional = false; // a missing register gives an empty file
+    DataTable* tabela = nullptr;   // Tabela: rows the generator prepared
+    Filtro filtro = Filtro::Entidade;
+    QVector<ItemLinha> linha;
+    // Skips a row (no line written, still counted); for files that leave some rows out.
+    std::function<bool(const DataTable&)> pula;
+    // Runs once the file is created, before the source is opened: fills a Tabela source from the
+    // database (the payments merge).
+    std::function<void()> prepara;
+};
+
+class Geracao {
+public:
+    explicit Geracao(GeracaoView& view);
+    ~Geracao();
+
+    // The run driver ("&Gerar"). Raises the errors of the run (database, files, values) to the caller,
+    // leaving the run in its running state; Cancela is then the way out.
+    void Gera(const OpcoesGeracao& opcoes);
+    // "Cancela&r" during a run.
+    void Cancela();
+    bool emExecucao() const { return m_emExecucao; }
+
+    static const QVector<Gerador>& OrdemExecucao();
+
+    // Export file channel and validation log
+    void CRIAR_ARQ(const QString& nome);
+    void Fecha_arq(const QString& nome, int registros);
+    void Log(const QString& arquivo, const QString& descricao, const QString& resolver, int linha);
+    void SalvaLog();
+    DataTable& CdsLog() { return m_log; }
+
+    // The common frame of a generator.
+    void Escreve(ArquivoExportacao& arquivo);
+    // Writes a line (Str plus CR LF) on the open file.
+    void GravaLinha(const QString& linha);
+    // The view's message pump, at most every few milliseconds.
+    void Bombeia(bool sempre = false);
+    // The least time between two pumps of the line loop (0: after every line).
+    void defineIntervaloBombeio(qint64 ms) { m_intervaloBombeio = ms; }
+
+    QString Str;
+    QString Status = QStringLiteral("F");
+    int errado = 0;
+    int ilst = -1;
+    DataTable CDSPAG;
+
+    // Generators, in the run order
+    void ORCAMTO();
+    void UNIORC();
+    void PROJAT();
+    void ITEMREC();
+    void DOTACAO();
+    void PROGRAMA();
+    void UNIDADE();
+    void ORDENADO();
+    void CONTA();
+    void MOVFUN();
+    void UNIORC_MES();
+    void PROJAT_MES();
+    void MOVDOT();
+    void EMENTA();
+    void PROGRAMA_MENSAL();
+    void MOVCON();
+    void CONCILIA();
+    void EMPENHO();
+    void LIQUIDA();
+    void PAGAMENTO();
+    void NOTA();
+    void RECIBOS();
+    void BILHETES();
+    void FOLHA();
+    void DIARIAS();
+    void DIVERSO();
+    void ESTORNO();
+    void RETEMP();
+    void FUNDADA();
+    void MOVDIV();
+    void LANCADA();
+    void LEGISLACAO();
+
+private:
+    void arquivoVazio(const QString& nome);
+    void abreFonte(ArquivoExportacao& arquivo, DataTable*& fonte);
+    void destrava();
+    GeracaoView& m_view;
+    DataTable m_log;
+    bool m_emExecucao = false;
+    QString m_arquivoAberto;
+    qint64 m_ultimoBombeio = 0;
+    qint64 m_intervaloBombeio = 15;
+};
+
+// The caption "Tamanho" of a file: its size in Kb with 3 decimals, or 1 when it is not found.
+QString TamanhoArquivo(const QString& nativePath);

@@ -1,0 +1,120 @@
+// The generator window driven as a user drives it: the entity list, the folder chosen after the
+// folder check, a run that locks the window and the main window's buttons, and the title bar's close
+// during a run, which cancels instead of destroying the window.
+#include "testenv.h"
+
+#include "core/Principal.h"
+#include "export/Gera.h"
+#include "platform/dates.h"
+#include "platform/paths.h"
+#include "registers/RegisterFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+class TestGera : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+private slots:
+    void init() {
+        env = std::make_unique<TestEnv>();
+        env->createDatabase({"geracao/base.sql"});
+        env->openDataModule();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        CriaRegistroVazio(ArquivoUnidade);
+        CriaRegistroVazio(ArquivoOrdenador);
+        CriaRegistroVazio(ArquivoLegislacao);
+    }
+    void cleanup() {
+        dialogs.reset();
+        env.reset();
+        SetShortDateFormat("dd/mm/yyyy");
+    }
+
+    void opensWithItsDefaults() {
+        TFrmGera w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gerador de Arquivos"));
+        QStringList entidades;
+        for (int i = 0; i < w.cbent->count(); ++i) entidades << w.cbent->itemText(i);
+        QCOMPARE(entidades, QStringList({"00 - CONSOLIDADO", "01 - PREFEITURA MUNICIPAL", "03 - CÂMARA MUNICIPAL",
+                                         "07 - FUNDO MUNICIPAL DE SAÚDE"}));
+        QCOMPARE(w.cbent->currentIndex(), 0);
+        QCOMPARE(w.CbMes->count(), 12);
+        QCOMPARE(w.CbMes->currentText(), QStringLiteral("01 - JANEIRO"));
+        QCOMPARE(w.CbMes->itemText(2), QStringLiteral("03 - MARÇO"));
+        QVERIFY(w.boxAnual->isChecked() && w.boxMensal->isChecked());
+        QVERIFY(w.edtLocal->isReadOnly());
+        QVERIFY(w.edtLocal->text().isEmpty());
+        QCOMPARE(w.Fechar->text(), QStringLiteral("Fecha&r"));
+        QVERIFY(!w.sb->toolTip().isEmpty());
+    }
+
+    void folderCheckThenRun() {
+        TFrmPrincipalJurn principal;
+        TFrmGera w;
+        w.show();
+        const QString saida = env->root() + "Envio";
+        QDir().mkpath(saida);
+        dialogs->folders.push_back(saida);
+        QTest::mouseClick(w.gerar, Qt::LeftButton);
+        QCOMPARE(dialogs->texts(), QStringList{"Selecione o Local onde os Arquivos serão Gerados!"});
+        // The folder dialog opened at once, where this machine has no court data folder: the home folder.
+        QCOMPARE(dialogs->folderStarts, QStringList{QDir::homePath()});
+        QCOMPARE(w.edtLocal->text(), ProgramFolder(saida));
+        QVERIFY(!QDir(saida + "/VEDIR").exists());
+
+        bool travadaDurante = false, principalTravado = false;
+        QTimer::singleShot(0, [&] {
+            travadaDurante = !w.gerar->isEnabled() && w.Fechar->text() == "Cancela&r" && !w.cbent->isEnabled() &&
+                             !w.CbMes->isEnabled() && !w.sb->isEnabled() && !w.box->isEnabled();
+            principalTravado = !principal.SBGerar->isEnabled() && !principal.SPFechar->isEnabled();
+        });
+        dialogs->shown.clear();
+        w.boxAnual->setChecked(false);
+        QTest::mouseClick(w.gerar, Qt::LeftButton);
+        QVERIFY(travadaDurante);
+        QVERIFY(principalTravado);
+        QVERIFY(QFileInfo::exists(saida + "/VEDIR/Unidade.txt"));
+        QCOMPARE(w.lstArqs->topLevelItem(0)->text(0), QStringLiteral("Unidade.txt"));
+        QCOMPARE(w.lstArqs->topLevelItem(0)->text(1), QStringLiteral("0"));
+        QCOMPARE(w.lstArqs->topLevelItem(0)->text(3), QStringLiteral("0,000 Kb"));
+        QCOMPARE(w.p2->value(), 26);
+        QVERIFY(w.gerar->isEnabled());
+        QCOMPARE(w.Fechar->text(), QStringLiteral("Fecha&r"));
+        QVERIFY(principal.SBGerar->isEnabled());
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+    }
+
+    void titleBarCloseDuringARunCancels() {
+        QPointer<TFrmGera> w = new TFrmGera;
+        w->show();
+        const QString saida = env->root() + "Envio";
+        QDir().mkpath(saida);
+        w->edtLocal->setText(ProgramFolder(saida));
+        QTimer::singleShot(0, [&] { w->close(); });
+        QTest::mouseClick(w->gerar, Qt::LeftButton);
+        QVERIFY(w); // not destroyed under the running driver
+        QCOMPARE(dialogs->texts().first(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
+        QVERIFY(w->gerar->isEnabled());
+        QVERIFY(w->isVisible());
+        // Idle, the close button closes (and destroys) the window.
+        QTest::mouseClick(w->Fechar, Qt::LeftButton);
+        QTRY_VERIFY(!w);
+    }
+};
+
+QTEST_MAIN(TestGera)
+#include "test_gera.moc"

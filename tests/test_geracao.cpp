@@ -1,0 +1,399 @@
+// A generation run without a screen: the driver's checks and their order, the run state, the
+// list of files, the register-fed and empty files byte for byte, the validation log, the cancel
+// at the points where it can arrive, and an error in the middle of a run.
+#include "testenv.h"
+
+#include "export/Geracao.h"
+#include "platform/datapacket.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "registers/RegisterFiles.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+struct LinhaLista {
+    QString nome, registros, data, tamanho;
+    int estado = 3;
+};
+
+// A view that records what the run shows, and lets a test act inside the message pump.
+class VistaTeste : public GeracaoView {
+public:
+    QVector<LinhaLista> linhas;
+    int p1Total = 0, p1Feitos = 0, p2Total = 0, p2Feitos = 0;
+    bool travada = false;
+    int pastasPedidas = 0, logsAbertos = 0;
+    std::function<void()> aoBombear;
+
+    int adicionaArquivo(const QString& nome) override {
+        linhas.append({nome, {}, {}, {}, 3});
+        return linhas.size() - 1;
+    }
+    QString legendaArquivo(int l) const override { return linhas.value(l).nome; }
+    void completaArquivo(int l, const QString& r, const QString& d, const QString& t, int e) override {
+        linhas[l].registros = r;
+        linhas[l].data = d;
+        linhas[l].tamanho = t;
+        linhas[l].estado = e;
+    }
+    void limpaArquivos() override { linhas.clear(); }
+    void p1Define(int t, int f) override { p1Total = t, p1Feitos = f; }
+    void p1Avanca() override { ++p1Feitos; }
+    void p2Define(int t, int f) override { p2Total = t, p2Feitos = f; }
+    void p2Avanca() override { ++p2Feitos; }
+    void travaInterface(bool t) override { travada = t; }
+    void processaMensagens() override {
+        if (aoBombear) aoBombear();
+    }
+    void escolhePasta() override { ++pastasPedidas; }
+    void abreLog() override { ++logsAbertos; }
+    QStringList nomes() const {
+        QStringList out;
+        for (const auto& l : linhas) out << l.nome;
+        return out;
+    }
+    const LinhaLista* linha(const QString& nome) const {
+        for (const auto& l : linhas)
+            if (l.nome == nome) return &l;
+        return nullptr;
+    }
+};
+
+// A register with the given rows (field name -> value) written as the register windows write it.
+void gravaRegistro(const QString& arquivo, const QVector<QHash<QString, Value>>& linhas) {
+    DataTable t(CamposRegistro(arquivo));
+    t.open();
+    for (const auto& l : linhas) {
+        t.append();
+        for (auto it = l.begin(); it != l.end(); ++it) t.setValue(it.key(), it.value());
+        t.post();
+    }
+    RegravaRegistro(t, arquivo);
+}
+
+const QString kHoje = FormatDatePattern("dd/mm/yyyy", QDate::currentDate());
+} // namespace
+
+class TestGeracao : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    QString saida;     // output folder as the window passes it ("\...\saida\")
+    QString saidaNativa;
+
+    OpcoesGeracao opcoes(bool anual, bool mensal, const QString& entidade = "00 - CONSOLIDADO", int mes = 0) {
+        OpcoesGeracao op;
+        op.entidade = entidade;
+        op.mes = mes;
+        op.local = saida;
+        op.anual = anual;
+        op.mensal = mensal;
+        return op;
+    }
+    QString exportado(const QString& nome) { return saidaNativa + "VEDIR/" + nome; }
+    QString esperado(const QString& caso, const QString& nome) { return FixturePath("geracao/" + caso + "/" + nome); }
+    DataTable logSalvo() {
+        DataTable t;
+        LoadDataPacket(t, NativePath(Busca_caminho("D")) + "ERROLOG.XML");
+        return t;
+    }
+    void registrosMinimos() {
+        gravaRegistro(ArquivoUnidade, {{{"CNPJ", Value::text("12.345.678/0001-95")},
+                                        {"NOME", Value::text("PREFEITURA MUNICIPAL DE VALE AZUL")}}});
+        gravaRegistro(ArquivoOrdenador, {});
+        gravaRegistro(ArquivoLegislacao, {});
+    }
+
+private slots:
+    void init() {
+        env = std::make_unique<TestEnv>();
+        env->createDatabase({"geracao/base.sql"});
+        env->openDataModule();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        saidaNativa = env->root() + "saida/";
+        QDir().mkpath(saidaNativa);
+        saida = ProgramFolder(saidaNativa);
+    }
+    void cleanup() {
+        dialogs.reset();
+        env.reset();
+        SetShortDateFormat("dd/mm/yyyy");
+    }
+
+    void checksInOrder_data() {
+        QTest::addColumn<int>("mes");
+        QTest::addColumn<bool>("comPasta");
+        QTest::addColumn<QStringList>("registros");
+        QTest::addColumn<QString>("mensagem");
+        const QStringList todos = {ArquivoUnidade, ArquivoLegislacao, ArquivoOrdenador};
+        QTest::newRow("no month") << -1 << false << QStringList() << "Selecione o Mês de Referência!";
+        QTest::newRow("no folder") << 0 << false << todos << "Selecione o Local onde os Arquivos serão Gerados!";
+        QTest::newRow("no registers") << 0 << true << QStringList()
+                                      << "Parâmetros da Unidade Gestora não definidos!";
+        QTest::newRow("no legislation") << 0 << true << QStringList{ArquivoUnidade, ArquivoOrdenador}
+                                        << "Cadastro de Legislação Inexistente!";
+        QTest::newRow("no authorisers") << 0 << true << QStringList{ArquivoUnidade, ArquivoLegislacao}
+                                        << "Parâmetros do Ordenador de Despesa não definidos!";
+    }
+    void checksInOrder() {
+        QFETCH(int, mes);
+        QFETCH(bool, comPasta);
+        QFETCH(QStringList, registros);
+        QFETCH(QString, mensagem);
+        for (const QString& r : registros) CriaRegistroVazio(r);
+        VistaTeste vista;
+        vista.linhas.append({"de uma execução anterior", {}, {}, {}, 3});
+        Geracao g(vista);
+        OpcoesGeracao op = opcoes(true, true, "00 - CONSOLIDADO", mes);
+        if (!comPasta) op.local = "   ";
+        g.Gera(op);
+        QCOMPARE(dialogs->texts(), QStringList{mensagem});
+        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(dialogs->shown[0].icon, MsgIcon::Warning);
+        QVERIFY(vista.linhas.isEmpty());
+        QCOMPARE(vista.pastasPedidas, mensagem.startsWith("Selecione o Local") ? 1 : 0);
+        QVERIFY(!vista.travada);
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QVERIFY(!QDir(saidaNativa + "VEDIR").exists());
+    }
+
+    void runWithNeitherGroup() {
+        registrosMinimos();
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoes(false, false));
+        QVERIFY(vista.linhas.isEmpty());
+        QCOMPARE(vista.p2Total, 0);
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Sucesso!"});
+        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("OK"));
+        QCOMPARE(vista.logsAbertos, 0);
+        // The log of a run without entries: the six columns and no row.
+        COMPARE_FILE(NativePath(Busca_caminho("D")) + "ERROLOG.XML", FixturePath("geracao/ERROLOG-vazio.XML"));
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+    }
+
+    void runState() {
+        registrosMinimos();
+        VistaTeste vista;
+        QString formatoDurante;
+        vista.aoBombear = [&] {
+            if (formatoDurante.isEmpty()) formatoDurante = ShortDateFormat();
+        };
+        Geracao g(vista);
+        g.Gera(opcoes(false, true, "07 - FUNDO MUNICIPAL DE SAÚDE", 1));
+        QCOMPARE(Mes, QStringLiteral("02"));
+        QCOMPARE(AnoExercicio, QStringLiteral("2013"));
+        QCOMPARE(UltimoDia, QStringLiteral("28"));
+        QCOMPARE(Entidade, QStringLiteral("07"));
+        QCOMPARE(PastaDestino, saida);
+        QCOMPARE(formatoDurante, QStringLiteral("yyyymmdd"));
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(vista.p2Total, 26);
+        QCOMPARE(vista.p2Feitos, 26);
+        QVERIFY(!vista.travada);
+        // The parent-account table is loaded and indexed on the account code.
+        QCOMPARE(DM->CdsConpla_tce.indexFieldName(), QStringLiteral("BALCO"));
+    }
+
+    void registerFiles() {
+        // The managing unit as its window seeds it: only the CNPJ and the name.
+        gravaRegistro(ArquivoUnidade, {{{"CNPJ", Value::text("12.345.678/0001-95")},
+                                        {"NOME", Value::text("PREFEITURA MUNICIPAL DE VALE AZUL")}}});
+        gravaRegistro(ArquivoOrdenador,
+                      {{{"CPF", Value::text("123.456.789-09")},
+                        {"DATA_INICIO", Value::date(QDate(2013, 1, 1))},
+                        {"DATA_FINAL", Value::date(QDate(2016, 12, 31))},
+                        {"MATRICULA", Value::text("MAT-0001-EXTRA")},
+                        {"CODIGO_CARGO", Value::text("PREF")},
+                        {"NOME", Value::text("José da Conceição & Filhos")},
+                        {"TIPO_LOGR", Value::text("AV")},
+                        {"LOGRADOURO", Value::text("Avenida Brasil")},
+                        {"COMPLEMENTO", Value::text("Sala 2")},
+                        {"BAIRRO", Value::text("Centro")},
+                        {"NUMERO", Value::text("100")},
+                        {"CEP", Value::integer(1001000)},
+                        {"TIPO_CARGO", Value::integer(12)}},
+                       {{"CPF", Value::text("98765432100")}, {"NOME", Value::text("Maria Sem Endereço")}}});
+        gravaRegistro(ArquivoLegislacao, {{{"ARQUIVO", Value::text("Empenho.txt")},
+                                           {"TIPO", Value::integer(123)},
+                                           {"LEI", Value::text("Lei 4.320/64")}},
+                                          {{"ARQUIVO", Value::text("Contas.txt")}, {"TIPO", Value::integer(1)}}});
+        gravaRegistro(ArquivoFundada, {{{"EMPRESA", Value::integer(1)},
+                                        {"LEI_AUT_DIVIDA", Value::text("123/2010")},
+                                        {"DTLEI", Value::date(QDate(2010, 3, 1))},
+                                        {"VALOR_AUT_LEI", Value::real(1500000)},
+                                        {"NUM_CONTRATO", Value::text("CT-77")},
+                                        {"VALOR_CONTRATO", Value::real(1234567.891)},
+                                        {"ESPECIE_DIVIDA", Value::integer(2)},
+                                        {"CPF_CNPJ", Value::text("123.456.789-09")}},
+                                       {{"EMPRESA", Value::integer(3)},
+                                        {"LEI_AUT_DIVIDA", Value::text("9/2012")},
+                                        {"VALOR_AUT_LEI", Value::real(-3.2)}}});
+        // Files of the same names with old contents are replaced.
+        QDir().mkpath(saidaNativa + "VEDIR");
+        for (const QString& n : {"Ementa.txt", "Ordenado.txt"}) {
+            QFile f(exportado(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("conteudo antigo\r\n");
+        }
+
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoes(false, true));
+        for (const QString& n : {"Unidade.txt", "Ordenado.txt", "Fundada.txt", "Legisla.txt"})
+            COMPARE_FILE(exportado(n), esperado("registros", n));
+        for (const QString& n : {"Ementa.txt", "Recibos.txt", "Diverso.txt", "Movdiv.txt"}) {
+            QCOMPARE(QFileInfo(exportado(n)).size(), 0);
+            QCOMPARE(vista.linha(n)->estado, 2);
+            QCOMPARE(vista.linha(n)->registros, QStringLiteral("0"));
+            QCOMPARE(vista.linha(n)->tamanho, QStringLiteral("0,000 Kb"));
+        }
+        const auto* unidade = vista.linha("Unidade.txt");
+        QCOMPARE(unidade->registros, QStringLiteral("1"));
+        QCOMPARE(unidade->estado, 0);
+        QCOMPARE(unidade->data, kHoje);
+        QCOMPARE(unidade->tamanho, QStringLiteral("0,366 Kb"));
+        QCOMPARE(vista.linha("Fundada.txt")->estado, 1);
+        QCOMPARE(vista.linha("Fundada.txt")->registros, QStringLiteral("2"));
+
+        // The seeded unit gives its 11 entries for record 1; the authorisers' second record lacks its
+        // address; the legislation's second record lacks its law.
+        const DataTable log = logSalvo();
+        QStringList entradas;
+        for (int i = 0; i < log.recordCount(); ++i) {
+            const Row& r = log.visibleRow(i);
+            entradas << r[0].asString() + "|" + r[1].asString() + "|" + r[2].asString() + "|" + r[3].asString();
+        }
+        QCOMPARE(entradas, ReadAllLines(esperado("registros", "entradas.txt")));
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("Erro"));
+        QCOMPARE(vista.logsAbertos, 1);
+    }
+
+    void entityFilterOnFundedDebt() {
+        registrosMinimos();
+        gravaRegistro(ArquivoFundada, {{{"EMPRESA", Value::integer(1)}, {"NUM_CONTRATO", Value::text("A")}},
+                                       {{"EMPRESA", Value::integer(3)}, {"NUM_CONTRATO", Value::text("B")}},
+                                       {{"EMPRESA", Value::integer(3)}, {"NUM_CONTRATO", Value::text("C")}}});
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoes(false, true, "03 - CÂMARA MUNICIPAL"));
+        const QByteArray fundada = ReadAll(exportado("Fundada.txt"));
+        QCOMPARE(fundada.count("\r\n"), 2);
+        QVERIFY(fundada.contains("B   ") && fundada.contains("C   ") && !fundada.contains("A   "));
+        QCOMPARE(vista.linha("Fundada.txt")->registros, QStringLiteral("2"));
+        // The managing unit is written whatever the entity.
+        QCOMPARE(vista.linha("Unidade.txt")->registros, QStringLiteral("1"));
+    }
+
+    void percentagesOf100LengthenTheLine() {
+        gravaRegistro(ArquivoUnidade, {{{"PERC_EDUCACAO", Value::real(100)},
+                                        {"PERC_PESSOAL", Value::real(54)},
+                                        {"EMAIL", Value::text("contato@valeazul.gov.br")}}});
+        gravaRegistro(ArquivoOrdenador, {});
+        VistaTeste vista;
+        Geracao g(vista);
+        CriaRegistroVazio(ArquivoLegislacao);
+        g.Gera(opcoes(false, true));
+        QByteArray linha = ReadAll(exportado("Unidade.txt"));
+        QVERIFY(linha.endsWith("\r\n"));
+        linha.chop(2);
+        QCOMPARE(linha.size(), 374);
+        QCOMPARE(linha.mid(243, 6), QByteArray("100.00"));
+        QCOMPARE(linha.mid(249, 5), QByteArray("54.00"));
+        QCOMPARE(linha.mid(254, 23), QByteArray("contato@valeazul.gov.br"));
+        // An empty authoriser register: an empty file without entries.
+        QCOMPARE(QFileInfo(exportado("Ordenado.txt")).size(), 0);
+        QCOMPARE(vista.linha("Ordenado.txt")->estado, 2);
+    }
+
+    void cancelWhileAFileIsWritten() {
+        registrosMinimos();
+        QVector<QHash<QString, Value>> ordenadores;
+        for (int i = 1; i <= 3; ++i) ordenadores.append({{"CPF", Value::text(QString::number(i))}});
+        gravaRegistro(ArquivoOrdenador, ordenadores);
+        VistaTeste vista;
+        Geracao g(vista);
+        g.defineIntervaloBombeio(0);
+        // The user presses "Cancela&r" after the first line of "Ordenado.txt".
+        vista.aoBombear = [&] {
+            if (g.emExecucao() && vista.linhas.size() == 2 && vista.p1Feitos == 1) g.Cancela();
+        };
+        g.Gera(opcoes(false, true));
+        QCOMPARE(vista.nomes(), QStringList({"Unidade.txt", "Ordenado.txt"}));
+        const auto* ordenado = vista.linha("Ordenado.txt");
+        QCOMPARE(ordenado->registros, QStringLiteral("1"));
+        QCOMPARE(ordenado->estado, 0);
+        QCOMPARE(ReadAll(exportado("Ordenado.txt")).count("\r\n"), 1);
+        QVERIFY(!QFileInfo::exists(exportado("Ementa.txt")));
+        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QVERIFY(!vista.travada);
+        // The log holds what was logged before the cancel: the unit's 11 entries and the first authoriser's.
+        const DataTable log = logSalvo();
+        QCOMPARE(log.recordCount(), 11 + 12);
+        QCOMPARE(g.Status, QStringLiteral("F"));
+    }
+
+    void cancelAfterTheLastGenerator() {
+        registrosMinimos();
+        VistaTeste vista;
+        Geracao g(vista);
+        vista.aoBombear = [&] {
+            if (g.emExecucao() && vista.p2Feitos == vista.p2Total && vista.p2Total > 0) g.Cancela();
+        };
+        g.Gera(opcoes(false, true));
+        // The driver does not look at the flag again: the end of the run follows the cancel.
+        QCOMPARE(dialogs->texts(),
+                 QStringList({"Geração dos Arquivos Cancelada!!!", "Arquivos Gerados com Erro!"}));
+        QCOMPARE(vista.logsAbertos, 1);
+        QCOMPARE(logSalvo().recordCount(), 11);
+        QCOMPARE(vista.linha("Legisla.txt")->estado, 2);
+    }
+
+    void errorInTheMiddleOfARun() {
+        registrosMinimos();
+        QFile broken(NativePath(Busca_caminho("D")) + ArquivoOrdenador);
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("<?xml version=\"1.0\"?><DATAPACKET><METADATA>");
+        broken.close();
+        VistaTeste vista;
+        Geracao g(vista);
+        try {
+            g.Gera(opcoes(false, true));
+            QFAIL("expected the run to stop");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains(ArquivoOrdenador), qPrintable(e.message()));
+        }
+        // The window stays in its running state with the new file open; the cancel is the way out.
+        QVERIFY(g.emExecucao());
+        QVERIFY(vista.travada);
+        QCOMPARE(g.Status, QStringLiteral("A"));
+        QCOMPARE(ShortDateFormat(), QStringLiteral("yyyymmdd"));
+        QCOMPARE(vista.linha("Ordenado.txt")->estado, 3);
+        g.Cancela();
+        QCOMPARE(vista.linha("Ordenado.txt")->registros, QStringLiteral("1"));
+        QCOMPARE(vista.linha("Ordenado.txt")->estado, 0);
+        QCOMPARE(QFileInfo(exportado("Ordenado.txt")).size(), 0);
+        QVERIFY(!vista.travada);
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(dialogs->texts().last(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
+        QCOMPARE(logSalvo().recordCount(), 11);
+    }
+
+    void runOrder() {
+        const auto& ordem = Geracao::OrdemExecucao();
+        QCOMPARE(ordem.size(), 32);
+        int anuais = 0;
+        for (const auto& g : ordem) anuais += g.anual ? 1 : 0;
+        QCOMPARE(anuais, 6);
+        QCOMPARE(QString(ordem[6].arquivo), QStringLiteral("Unidade.txt"));
+        QCOMPARE(QString(ordem[31].arquivo), QStringLiteral("Legisla.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGeracao)
+#include "test_geracao.moc"
