@@ -1,0 +1,276 @@
+// The accounting side of the month: the chart of accounts ("Contas.txt"), the account movements
+// ("MovCon.txt"), the bank reconciliation at the month's last day ("Concilia.txt") and the revenue
+// collected per revenue code ("Lancada.txt").
+#include "Geracao.h"
+
+#include "Funcoes.h"
+#include "core/DataModule.h"
+
+#include <memory>
+
+using namespace linha;
+
+namespace {
+// A column read by a computed field; its position is looked up once, on the first row.
+class Coluna {
+  public:
+    explicit Coluna(const char* nome) : m_nome(QString::fromLatin1(nome)) {}
+    const Value& de(const DataTable& t) {
+        if (m_indice < 0) m_indice = t.requireField(m_nome);
+        return t.value(m_indice);
+    }
+    QString texto(const DataTable& t) { return de(t).asString(); }
+
+  private:
+    QString m_nome;
+    int m_indice = -1;
+};
+
+// Empty once the blanks and control characters at both ends are removed.
+bool vazio(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > u' ') return false;
+    return true;
+}
+
+const QString kValorZero = QStringLiteral("0000000000000.00");
+
+// NIVEL: the level whose code equals the account's own code, "09" when none does.
+QString expressaoNivel(bool doisBrancos) {
+    QString s = QStringLiteral("CASE ");
+    for (int n = 1; n <= 8; ++n) {
+        const QString brancos = (doisBrancos && n > 1) ? QStringLiteral("  ") : QStringLiteral(" ");
+        s += QStringLiteral("WHEN B.balco = B.N%1%2THEN '0%1' ").arg(n).arg(brancos);
+    }
+    return s + QStringLiteral("ELSE '09' END AS NIVEL, ");
+}
+
+// The month condition of the revenue queries: month and year bound as parameters.
+const QString kMesReceita =
+    QStringLiteral("AND EXTRACT(MONTH FROM A.DTLAN) = ? AND EXTRACT(YEAR FROM A.DTLAN) = ? ");
+} // namespace
+
+void Geracao::CONTA() {
+    const QString recebe = QStringLiteral("CASE WHEN B.TIPO  = 'S' THEN 'N' ELSE 'S' END AS RECEBE, ");
+    const QString colunas9 =
+        QStringLiteral("CAST('9' AS VARCHAR(1)) AS TIPO_CONTA, B.D_C,A.BANCO,A.AGENCIA,A.CONTA,B.SEQ_TCE ");
+    ArquivoExportacao a;
+    a.nome = QStringLiteral("Contas.txt");
+    // Accounts with movements (with their bank accounts), accounts with a bank account, and the
+    // synthetic accounts; the entity of the run stands in the first and third parts.
+    a.sql = QStringLiteral("SELECT DISTINCT CAST(? AS INTEGER) AS EMPRESA ,B.BALCO,B.TITCO, ") +
+            expressaoNivel(true) + recebe + colunas9 +
+            QStringLiteral("FROM CONPLA_TCE B "
+                           "LEFT JOIN DESCON A ON A.BALCO_TCE = B.BALCO "
+                           "INNER JOIN CONDIA_TCE C ON C.BALCO = B.BALCO "
+                           "WHERE (NOT ((SUBSTRING(B.BALCO FROM 1 FOR 3) = '111') OR (B.BALCO LIKE '114' AND "
+                           "B.IDENTIFICADOR_SUP_FINAN = 'F')) OR "
+                           "(B.BALCO LIKE '1111101%')) "
+                           "UNION ALL "
+                           "SELECT DISTINCT CAST(1 AS INTEGER),B.BALCO, B.TITCO, ") +
+            expressaoNivel(false) + recebe +
+            QStringLiteral("CAST('1' AS VARCHAR(1)) AS TIPO_CONTA, "
+                           "B.D_C,A.BANCO,COALESCE(A.AGENCIA,'999999') AS AGENCIA,A.CONTA,B.SEQ_TCE "
+                           "FROM CONPLA_TCE B "
+                           "INNER JOIN DESCON A ON A.BALCO_TCE = B.BALCO AND A.BALCO NOT LIKE '3111%' "
+                           "LEFT JOIN CONDIA_TCE C ON C.BALCO = B.BALCO "
+                           "UNION ALL "
+                           "SELECT DISTINCT CAST(?  AS INTEGER),B.BALCO,B.TITCO, ") +
+            expressaoNivel(false) + recebe + colunas9 +
+            QStringLiteral("FROM CONPLA_TCE B LEFT JOIN DESCON A ON A.BALCO_TCE = B.BALCO "
+                           "WHERE B.TIPO = 'S' "
+                           "ORDER BY 2 ASCENDING");
+    a.parametros = {Value::text(Entidade), Value::text(Entidade)};
+
+    const QString ano = Formata(QStringLiteral("N"), AnoExercicio, 4);
+    a.linha = {
+        literal(QStringLiteral("0000")),
+        literal(ano),
+        campo(QStringLiteral("C"), QStringLiteral("BALCO"), 34),
+        calculado(QStringLiteral("C"), 50,
+                  [titco = Coluna("TITCO")](const DataTable& t) mutable {
+                      const QString nome = titco.texto(t);
+                      return vazio(nome) ? QStringLiteral("NÃO CONSTA") : nome;
+                  }),
+        verifica(QStringLiteral("TITCO"),
+                 QStringLiteral("NOME DA CONTA DO PLANO DE CONTAS NÃO PODE SER VAZIO"),
+                 QStringLiteral("MÓDULO CONTAS")),
+        campo(QStringLiteral("N"), QStringLiteral("NIVEL"), 2),
+        campo(QStringLiteral("C"), QStringLiteral("RECEBE"), 1),
+        // The nature, when not recorded, follows the account's class.
+        calculado(QStringLiteral("C"), 1,
+                  [dc = Coluna("D_C"), balco = Coluna("BALCO")](const DataTable& t) mutable {
+                      const QString natureza = dc.texto(t);
+                      if (!vazio(natureza)) return natureza;
+                      const QString conta = balco.texto(t);
+                      const QChar classe = conta.isEmpty() ? QChar() : conta.front();
+                      if (classe == u'1' || classe == u'3' || classe == u'5' || classe == u'7')
+                          return QStringLiteral("D");
+                      if (classe == u'2' || classe == u'4' || classe == u'6' || classe == u'8')
+                          return QStringLiteral("C");
+                      return natureza;
+                  }),
+        calculado(QStringLiteral("C"), 34,
+                  [nivel = Coluna("NIVEL"), balco = Coluna("BALCO")](const DataTable& t) mutable {
+                      if (nivel.texto(t) == u"01") return QString();
+                      return Busca_nivel_superior(balco.texto(t));
+                  }),
+        literal(Formata(QStringLiteral("N"), QString(), 8)),
+        literal(Formata(QStringLiteral("N"), QString(), 9)),
+        // The treasury cash (bank "000") is reported with bank 9999 and agency 999999.
+        calculado(QStringLiteral("N"), 4,
+                  [banco = Coluna("BANCO")](const DataTable& t) mutable {
+                      const QString b = banco.texto(t);
+                      return b == u"000" ? QStringLiteral("9999") : b;
+                  }),
+        verificaSe(
+            [agencia = Coluna("AGENCIA"), tipo = Coluna("TIPO_CONTA")](const DataTable& t) mutable {
+                return vazio(agencia.texto(t)) && tipo.texto(t) != u"9";
+            },
+            QStringLiteral("CÓDIGO DA AGÊNCIA NÃO PODE SER VAZIO"),
+            QStringLiteral("MÓDULO CONTAS - MENU CONTA CORRENTE > MANUTENÇÃO")),
+        calculado(QStringLiteral("N"), 6,
+                  [banco = Coluna("BANCO"), agencia = Coluna("AGENCIA")](const DataTable& t) mutable {
+                      return banco.texto(t) == u"000" ? QStringLiteral("999999") : agencia.texto(t);
+                  }),
+        campo(QStringLiteral("C"), QStringLiteral("CONTA"), 10),
+        calculado(QStringLiteral("N"), 1,
+                  [recebe = Coluna("RECEBE"), tipo = Coluna("TIPO_CONTA")](const DataTable& t) mutable {
+                      return recebe.texto(t) == u"S" ? tipo.texto(t) : QStringLiteral("9");
+                  }),
+        verificaSe([recebe = Coluna("RECEBE"), seq = Coluna("SEQ_TCE")](
+                       const DataTable& t) mutable { return recebe.texto(t) == u"S" && vazio(seq.texto(t)); },
+                   QStringLiteral("CÓDIGO DO TRIBUNAL NÃO PODE SER VAZIO"),
+                   QStringLiteral("MÓDULO VED/IR - PARÂMETROS > CLASSIFICAÇÃO DAS CONTAS")),
+        campo(QStringLiteral("C"), QStringLiteral("SEQ_TCE"), 3),
+        literal(ano),
+    };
+    Escreve(a);
+}
+
+void Geracao::MOVCON() {
+    ArquivoExportacao a;
+    a.nome = QStringLiteral("MovCon.txt");
+    a.sql = QStringLiteral("SELECT  A.UG AS EMPRESA, B.MEXER ANO_CONTA, A.BALCO AS CONTA, CASE  WHEN A.ie = "
+                           "1 THEN '1' WHEN A.IE IN "
+                           "(32,33,34) THEN '3' ELSE '2' END TIPO,  SUM(coalesce(A.DEBIT,0)) AS DEBITO, "
+                           "SUM(coalesce(A.CREDI,0)) AS "
+                           "CREDITO  FROM CONDIA_TCE A,CADCLI B WHERE EXTRACT(MONTH FROM A.DATAE) = ? "
+                           "AND EXTRACT(YEAR FROM A.DATAE) = ? "
+                           "GROUP BY A.UG,B.MEXER,A.BALCO, "
+                           "CASE "
+                           "WHEN A.ie = 1 THEN '1' "
+                           "WHEN A.IE IN (32,33,34) THEN '3' "
+                           "ELSE '2' END  "
+                           "HAVING (SUM(coalesce(A.DEBIT,0)) <> 0 or SUM(coalesce(A.CREDI,0)) <> 0) ");
+    a.parametros = {Value::text(Mes), Value::text(AnoExercicio)};
+    // A sum of zero is written as its literal, the other sums as amounts.
+    auto valor = [](const char* coluna) {
+        return bruto([c = Coluna(coluna)](const DataTable& t) mutable {
+            const Value& v = c.de(t);
+            return v.asFloat() == 0 ? kValorZero : Formata(QStringLiteral("V"), v.asString(), 16);
+        });
+    };
+    a.linha = {
+        literal(QStringLiteral("000000")),
+        campo(QStringLiteral("N"), QStringLiteral("ANO_CONTA"), 4),
+        campo(QStringLiteral("C"), QStringLiteral("CONTA"), 34),
+        campo(QStringLiteral("N"), QStringLiteral("TIPO"), 1),
+        valor("DEBITO"),
+        valor("CREDITO"),
+    };
+    Escreve(a);
+}
+
+void Geracao::CONCILIA() {
+    ArquivoExportacao a;
+    a.nome = QStringLiteral("Concilia.txt");
+    a.sql = QStringLiteral("SELECT B.EMPRESA, EXTRACT(YEAR FROM B.DTLAN) AS ANO_CONTA, "
+                           "B.BALCO,A.NOME,A.SALDO AS VALOR,CASE WHEN "
+                           "A.GRUPO = '0' THEN '1' WHEN A.GRUPO = '1' THEN '2' WHEN A.GRUPO = '2' THEN '5' "
+                           "WHEN A.GRUPO = '3' THEN "
+                           "'4' WHEN A.GRUPO = '4' THEN '3' END AS TIPO FROM CONCILIA(?) A "
+                           "INNER JOIN DESCON B ON B.CONTA = A.CONTA "
+                           "WHERE GRUPO < 5 "
+                           "AND B.BALCO NOT LIKE '3111%' ");
+    // The reconciliation at the month's last day, as the date text day.month.year.
+    a.parametros = {Value::text(UltimoDia + u'.' + Mes + u'.' + AnoExercicio)};
+
+    // An item whose amount rounds to zero writes no line but keeps its record number. The amount is
+    // rounded on its decimal digits (halves away from zero) and kept as exact text, so a half cent
+    // always rounds up and an amount of 14 integer digits keeps its cents.
+    auto arredondado = std::make_shared<QString>();
+    a.pula = [valor = Coluna("VALOR"), arredondado](const DataTable& t) mutable {
+        const QString texto = valor.texto(t);
+        *arredondado = vazio(texto) ? QStringLiteral("0") : Arredonda(texto, 2);
+        return *arredondado == u"0";
+    };
+    a.linha = {
+        literal(QStringLiteral("000000")),
+        literal(Formata(QStringLiteral("N"), AnoExercicio, 4)),
+        campo(QStringLiteral("C"), QStringLiteral("BALCO"), 34),
+        calculado(QStringLiteral("N"), 4, [](const DataTable& t) { return QString::number(t.recNo()); }),
+        campo(QStringLiteral("C"), QStringLiteral("NOME"), 30),
+        calculado(QStringLiteral("V"), 16, [arredondado](const DataTable&) { return *arredondado; }),
+        campo(QStringLiteral("N"), QStringLiteral("TIPO"), 1),
+        literal(AnoExercicio + Mes + UltimoDia),
+    };
+    Escreve(a);
+}
+
+void Geracao::LANCADA() {
+    ArquivoExportacao a;
+    a.nome = QStringLiteral("Lancada.txt");
+    // Collections and refunds per revenue code; the deductions (codes "95") are reported under the
+    // code of the revenue they deduct from, with the kinds exchanged.
+    const QString deducao =
+        QStringLiteral("SELECT B.EMPRESA, '9'||substring(C.CODRE from 2 for 9) as codre, ");
+    const QString juncaoDeducao = QStringLiteral("FROM RECEIT A "
+                                                 "INNER JOIN RECDIS B ON B.FICHA = A.FICHA "
+                                                 "INNER JOIN RECDIS C ON C.FICHA = A.FICHADEDUZ ");
+    a.sql = QStringLiteral(
+                "SELECT B.EMPRESA, substring(B.CODRE from 1 for 10) as codre, CAST('1' AS VARCHAR(1)) AS "
+                "TIPO, SUM(A.VAREC) AS VALOR FROM RECEIT A INNER JOIN RECDIS B ON B.FICHA = A.FICHA WHERE "
+                "A.VAREC > 0 ") +
+            kMesReceita +
+            QStringLiteral("AND B.EXTRA = 'N' "
+                           "AND B.CODRE NOT LIKE '95%' "
+                           "GROUP BY B.EMPRESA,substring(B.CODRE from 1 for 10) "
+                           "UNION ALL "
+                           "SELECT B.EMPRESA, substring(B.CODRE from 1 for 10) as codre, "
+                           "CAST('2' AS VARCHAR(1)) AS TIPO, "
+                           "SUM(A.VAREC) AS VALOR "
+                           "FROM RECEIT A "
+                           "INNER JOIN RECDIS B ON B.FICHA = A.FICHA "
+                           "WHERE A.VAREC < 0 "
+                           "AND B.CODRE NOT LIKE '95%' ") +
+            kMesReceita +
+            QStringLiteral("AND B.EXTRA = 'N' "
+                           "GROUP BY B.EMPRESA,substring(B.CODRE from 1 for 10) "
+                           "UNION ALL ") +
+            deducao + QStringLiteral("CAST('2' AS VARCHAR(1)) AS TIPO, SUM(A.VAREC) AS VALOR ") +
+            juncaoDeducao + QStringLiteral("WHERE A.VAREC > 0 ") + kMesReceita +
+            QStringLiteral("AND B.EXTRA = 'N' "
+                           "AND B.CODRE LIKE '95%' "
+                           "GROUP BY B.EMPRESA,substring(C.CODRE from 2 for 9) "
+                           "UNION ALL ") +
+            deducao + QStringLiteral("CAST('1' AS VARCHAR(1)) AS TIPO, SUM(A.VAREC) * -1 AS VALOR ") +
+            juncaoDeducao + QStringLiteral("WHERE A.VAREC < 0 ") + kMesReceita +
+            QStringLiteral("AND B.EXTRA = 'N' "
+                           "AND B.CODRE LIKE '95%' "
+                           "GROUP BY B.EMPRESA,substring(C.CODRE from 2 for 9) ");
+    for (int parte = 0; parte < 4; ++parte)
+        a.parametros << Value::text(Mes) << Value::text(AnoExercicio);
+    a.linha = {
+        literal(QStringLiteral("000000")),
+        campo(QStringLiteral("N"), QStringLiteral("CODRE"), 8),
+        campo(QStringLiteral("N"), QStringLiteral("TIPO"), 1),
+        // The amount is written without its sign: the kind tells collections from refunds.
+        bruto([valor = Coluna("VALOR")](const DataTable& t) mutable {
+            QString s = Formata(QStringLiteral("V"), valor.texto(t), 16);
+            if (s.startsWith(u'-')) s[0] = u'0';
+            return s;
+        }),
+    };
+    Escreve(a);
+}

@@ -1,0 +1,200 @@
+// The accounting files of the month: chart of accounts, account movements, bank reconciliation and
+// revenue, byte for byte for the consolidated run and for one entity, with the chart's validation
+// entries; the reconciliation of a leap February; a failing query; the demo data.
+#include "testenv.h"
+
+#include "export/Geracao.h"
+#include "platform/datapacket.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "registers/RegisterFiles.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+struct LinhaLista {
+    QString nome, registros;
+    int estado = 3;
+};
+
+class VistaTeste : public GeracaoView {
+  public:
+    QVector<LinhaLista> linhas;
+    int adicionaArquivo(const QString& nome) override {
+        linhas.append({nome, {}, 3});
+        return linhas.size() - 1;
+    }
+    QString legendaArquivo(int l) const override { return linhas.value(l).nome; }
+    void completaArquivo(int l, const QString& r, const QString&, const QString&, int e) override {
+        linhas[l].registros = r;
+        linhas[l].estado = e;
+    }
+    void limpaArquivos() override { linhas.clear(); }
+    void p1Define(int, int) override {}
+    void p1Avanca() override {}
+    void p2Define(int, int) override {}
+    void p2Avanca() override {}
+    void travaInterface(bool) override {}
+    void processaMensagens() override {}
+    const LinhaLista* linha(const QString& nome) const {
+        for (const auto& l : linhas)
+            if (l.nome == nome) return &l;
+        return nullptr;
+    }
+};
+
+const QStringList kArquivos = {"Contas.txt", "MovCon.txt", "Concilia.txt", "Lancada.txt"};
+} // namespace
+
+class TestContas : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    QString saida;
+    QString saidaNativa;
+
+    void preparaAmbiente(const QStringList& scripts) {
+        dialogs.reset();
+        env.reset();
+        env = std::make_unique<TestEnv>();
+        env->createDatabase(scripts);
+        env->openDataModule();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        saidaNativa = env->root() + "saida/";
+        QDir().mkpath(saidaNativa);
+        saida = ProgramFolder(saidaNativa);
+        for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao})
+            CriaRegistroVazio(r);
+    }
+    // A run of the monthly group.
+    void gera(Geracao& g, const QString& entidade, int mes) {
+        OpcoesGeracao op;
+        op.entidade = entidade;
+        op.mes = mes;
+        op.local = saida;
+        op.anual = false;
+        op.mensal = true;
+        g.Gera(op);
+    }
+    QString exportado(const QString& nome) { return saidaNativa + "VEDIR/" + nome; }
+    QStringList entradasDoLog() {
+        DataTable log;
+        LoadDataPacket(log, NativePath(Busca_caminho("D")) + "ERROLOG.XML");
+        QStringList entradas;
+        for (int i = 0; i < log.recordCount(); ++i) {
+            const Row& r = log.visibleRow(i);
+            entradas << r[0].asString() + "|" + r[1].asString() + "|" + r[2].asString() + "|" +
+                            r[3].asString();
+        }
+        return entradas;
+    }
+
+  private slots:
+    void init() { preparaAmbiente({"geracao/base.sql", "contas/data.sql"}); }
+    void cleanup() {
+        dialogs.reset();
+        env.reset();
+        SetShortDateFormat("dd/mm/yyyy");
+    }
+
+    void accountFiles_data() {
+        QTest::addColumn<QString>("entidade");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QStringList>("registros");
+        QTest::addColumn<QList<int>>("estados");
+        // Records of Contas, MovCon, Concilia (the skipped items count) and Lancada; list states.
+        QTest::newRow("consolidated")
+            << "00 - CONSOLIDADO"
+            << "consolidado" << QStringList{"19", "8", "4", "8"} << QList<int>{0, 1, 1, 1};
+        QTest::newRow("entity 03") << "03 - CÂMARA MUNICIPAL"
+                                   << "entidade03" << QStringList{"14", "3", "1", "2"}
+                                   << QList<int>{0, 1, 1, 1};
+    }
+    void accountFiles() {
+        QFETCH(QString, entidade);
+        QFETCH(QString, caso);
+        QFETCH(QStringList, registros);
+        QFETCH(QList<int>, estados);
+        VistaTeste vista;
+        Geracao g(vista);
+        gera(g, entidade, 0);
+        for (int i = 0; i < kArquivos.size(); ++i) {
+            const QString& n = kArquivos[i];
+            COMPARE_FILE(exportado(n), FixturePath("contas/" + caso + "/" + n));
+            QVERIFY2(vista.linha(n), qPrintable(n));
+            QCOMPARE(vista.linha(n)->registros, registros[i]);
+            QCOMPARE(vista.linha(n)->estado, estados[i]);
+        }
+        // Only the chart of accounts checks its records; each entry names its source record.
+        QCOMPARE(entradasDoLog(), ReadAllLines(FixturePath("contas/" + caso + "/entradas.txt")));
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+    }
+
+    // The financial identifier of account "114": only "F" and a missing one leave it out.
+    void exactCode114_data() {
+        QTest::addColumn<QString>("identificador");
+        QTest::addColumn<bool>("listada");
+        QTest::newRow("F") << "F" << false;
+        QTest::newRow("null") << QString() << false;
+        QTest::newRow("P") << "P" << true;
+    }
+    void exactCode114() {
+        QFETCH(QString, identificador);
+        QFETCH(bool, listada);
+        DM->Conexao.execute("UPDATE CONPLA_TCE SET IDENTIFICADOR_SUP_FINAN = ? WHERE BALCO = '114'",
+                            {identificador.isNull() ? Value() : Value::text(identificador)});
+        VistaTeste vista;
+        Geracao g(vista);
+        gera(g, "00 - CONSOLIDADO", 0);
+        const QByteArray contas = ReadAll(exportado("Contas.txt"));
+        QCOMPARE(contas.contains("00002013114 "), listada);
+        QVERIFY(contas.contains("000020131142 ")); // "1142" is not "114"
+    }
+
+    void leapFebruaryReconciliation() {
+        DM->Conexao.execute("UPDATE CADCLI SET MEXER = '2012'");
+        VistaTeste vista;
+        Geracao g(vista);
+        gera(g, "00 - CONSOLIDADO", 1);
+        QCOMPARE(UltimoDia, QStringLiteral("29"));
+        COMPARE_FILE(exportado("Concilia.txt"), FixturePath("contas/fevereiro2012/Concilia.txt"));
+        QCOMPARE(vista.linha("Concilia.txt")->registros, QStringLiteral("5"));
+    }
+
+    void failingQueryStopsTheRun() {
+        DM->Conexao.execute("DROP PROCEDURE CONCILIA");
+        VistaTeste vista;
+        Geracao g(vista);
+        try {
+            gera(g, "00 - CONSOLIDADO", 0);
+            QFAIL("expected the run to stop");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("CONCILIA"), qPrintable(e.message()));
+        }
+        // The files before it are complete; the reconciliation file is created, empty and still open.
+        QCOMPARE(vista.linha("MovCon.txt")->registros, QStringLiteral("8"));
+        QCOMPARE(vista.linha("Concilia.txt")->estado, 3);
+        QCOMPARE(QFileInfo(exportado("Concilia.txt")).size(), 0);
+        QVERIFY(!vista.linha("Lancada.txt"));
+        QVERIFY(g.emExecucao());
+        g.Cancela();
+        QCOMPARE(vista.linha("Concilia.txt")->estado, 0);
+    }
+
+    void demoDataFillsTheFourFiles() {
+        preparaAmbiente({"demo/demo.sql", "demo/contas.sql"});
+        for (int mes : {0, 1}) {
+            VistaTeste vista;
+            Geracao g(vista);
+            gera(g, "00 - CONSOLIDADO", mes);
+            for (const QString& n : kArquivos)
+                QVERIFY2(QFileInfo(exportado(n)).size() > 0,
+                         qPrintable(QString("%1, month %2").arg(n).arg(mes + 1)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContas)
+#include "test_contas.moc"
