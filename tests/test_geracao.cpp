@@ -234,7 +234,7 @@ private slots:
                                         {"VALOR_AUT_LEI", Value::real(-3.2)}}});
         // Files of the same names with old contents are replaced.
         QDir().mkpath(saidaNativa + "VEDIR");
-        for (const QString& n : {"Ementa.txt", "Ordenado.txt"}) {
+        for (const char* n : {"Ementa.txt", "Ordenado.txt"}) {
             QFile f(exportado(n));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("conteudo antigo\r\n");
@@ -243,9 +243,9 @@ private slots:
         VistaTeste vista;
         Geracao g(vista);
         g.Gera(opcoes(false, true));
-        for (const QString& n : {"Unidade.txt", "Ordenado.txt", "Fundada.txt", "Legisla.txt"})
+        for (const char* n : {"Unidade.txt", "Ordenado.txt", "Fundada.txt", "Legisla.txt"})
             COMPARE_FILE(exportado(n), esperado("registros", n));
-        for (const QString& n : {"Ementa.txt", "Recibos.txt", "Diverso.txt", "Movdiv.txt"}) {
+        for (const char* n : {"Ementa.txt", "Recibos.txt", "Diverso.txt", "Movdiv.txt"}) {
             QCOMPARE(QFileInfo(exportado(n)).size(), 0);
             QCOMPARE(vista.linha(n)->estado, 2);
             QCOMPARE(vista.linha(n)->registros, QStringLiteral("0"));
