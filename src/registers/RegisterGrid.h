@@ -1,0 +1,119 @@
+#pragma once
+// The grid of the register windows: a table model over the window's in-memory table that behaves as
+// a data source (the grid's current row is the table's current record; leaving a record posts it, or
+// drops it when it was inserted and nothing was entered), and the grid itself with its painting, its
+// edit masks and its editing keys.
+#include "RegisterData.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+
+// Colours of the grid's data cells: odd and even rows, and the current cell of the focused grid.
+inline const QColor CorLinhaImpar(239, 239, 230);
+inline const QColor CorLinhaPar(247, 247, 239);
+inline const QColor CorCelulaAtual(247, 222, 156);
+
+// The message of an error that leaves an action, as the program reports any error it does not handle.
+void MostraErro(const QString& texto, QWidget* dono);
+
+class RegisterModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    RegisterModel(DataTable& tabela, QVector<ColunaRegistro> colunas, QObject* parent = nullptr);
+
+    DataTable& tabela() const { return m_tabela; }
+    const QVector<ColunaRegistro>& colunas() const { return m_colunas; }
+    const FieldDef& campoDaColuna(int coluna) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Writes what the user typed into the field, putting the record into the edit state. A value the
+    // field cannot hold is refused through aoRecusar and the field keeps its value.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    void setEditavel(bool editavel);
+    bool editavel() const { return m_editavel; }
+
+    // Table operations that keep the grid informed.
+    void recarrega(const std::function<void()>& carga); // the table's rows are replaced (a load)
+    void append();
+    void insert();
+    void edit(); // on an empty table this starts a new record
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode(); // posts a record with changes, cancels one without
+    void first();
+    void vaiPara(int linha); // makes the row current, leaving the current record as checkBrowseMode does
+    int linhaAtual() const { return m_tabela.recNo() - 1; }
+    // The current record was inserted and nothing has been entered into it.
+    bool insercaoIntocada() const;
+
+    // Runs after every insertion (the window's after-insert handler).
+    std::function<void()> AfterInsert;
+    // Shows the message of a refused value.
+    std::function<void(const QString&)> aoRecusar;
+    bool recusou() const { return m_recusou; }
+    void limpaRecusa() { m_recusou = false; }
+
+  signals:
+    // The table's current record changed by an operation of the model.
+    void linhaAtualMudou(int linha);
+
+  private:
+    void avisaIndicador();
+    DataTable& m_tabela;
+    QVector<ColunaRegistro> m_colunas;
+    QVector<int> m_campos;
+    bool m_editavel = false;
+    bool m_recusou = false;
+    bool m_mudandoLinhas = false;
+};
+
+class RegisterDelegate;
+
+class RegisterGrid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit RegisterGrid(QWidget* parent = nullptr);
+    ~RegisterGrid() override;
+
+    // Attaches the grid to a model, or detaches it (nullptr: the grid shows nothing).
+    void setRegisterModel(RegisterModel* modelo);
+    RegisterModel* registerModel() const { return m_modelo; }
+    // Browse mode (read-only) or edit mode (editing in place and the editing keys).
+    void setEditavel(bool editavel);
+    bool editavel() const { return m_editavel; }
+    // Writes the open cell editor's text into its field and closes the editor; false when the
+    // value was refused.
+    bool confirmaEdicao();
+    // Closes the open cell editor without writing its text.
+    void descartaEdicao();
+    // The open cell editor, if any.
+    QWidget* editorAberto() const;
+    // The default width of a column: its field's display width or its title, whichever is wider.
+    int larguraPadrao(int coluna) const;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void aplicaColunas();
+    void linhaMudouNaVisao(const QModelIndex& atual, const QModelIndex& anterior);
+    void linhaMudouNoModelo(int linha);
+    void focoMudou(QWidget* antigo, QWidget* novo);
+    bool contem(QWidget* w) const;
+
+    RegisterModel* m_modelo = nullptr;
+    RegisterDelegate* m_delegate = nullptr;
+    bool m_editavel = false;
+    bool m_sincronizando = false;
+    QMetaObject::Connection m_conexaoLinha;
+};

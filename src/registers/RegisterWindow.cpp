@@ -1,0 +1,348 @@
+#include "RegisterWindow.h"
+
+#include "RegisterFiles.h"
+#include "platform/errors.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum class Figura { Incluir, Alterar, Excluir, Confirmar, Fechar };
+
+QIcon icone(Figura f) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (f) {
+    case Figura::Incluir:
+        p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(12, 4), QPointF(12, 20));
+        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        break;
+    case Figura::Alterar: {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(0xF0, 0xC0, 0x30));
+        QPainterPath lapis;
+        lapis.moveTo(17, 3);
+        lapis.lineTo(21, 7);
+        lapis.lineTo(8, 20);
+        lapis.lineTo(3, 21);
+        lapis.lineTo(4, 16);
+        lapis.closeSubpath();
+        p.drawPath(lapis);
+        break;
+    }
+    case Figura::Excluir:
+        p.setPen(QPen(QColor(0xC0, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5, 5), QPointF(19, 19));
+        p.drawLine(QPointF(19, 5), QPointF(5, 19));
+        break;
+    case Figura::Confirmar:
+        p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(4, 13), QPointF(10, 19), QPointF(20, 5)}));
+        break;
+    case Figura::Fechar:
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(0x8B, 0x45, 0x13));
+        p.drawRect(QRectF(4.5, 2.5, 11, 19));
+        p.setPen(QPen(QColor(0xC0, 0, 0), 2.5));
+        p.drawLine(QPointF(12, 12), QPointF(22, 12));
+        p.drawLine(QPointF(18, 8), QPointF(22, 12));
+        p.drawLine(QPointF(18, 16), QPointF(22, 12));
+        break;
+    }
+    return QIcon(pm);
+}
+
+QFont fonte(const QString& familia, int pontos, bool negrito = false) {
+    QFont f(QStringList{familia, QStringLiteral("DejaVu Sans")}, pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+// A caption with its "&" mnemonic; screen readers and tooltips get the plain words.
+void defineLegenda(QToolButton* b, const QString& legenda) {
+    b->setText(legenda);
+    const QString nome = QString(legenda).remove(u'&');
+    b->setAccessibleName(nome);
+    b->setToolTip(nome);
+}
+
+} // namespace
+
+TFrmRegistro::TFrmRegistro(DefinicaoRegistro definicao, QWidget* parent)
+    : QWidget(parent), Cdsxml(definicao.campos), CdsMemoria(definicao.campos), m_def(std::move(definicao)) {
+    DsXml = new RegisterModel(Cdsxml, m_def.colunas, this);
+    montaTela();
+    DBGrid1->setRegisterModel(DsXml);
+    DBGrid1->setEditavel(false);
+}
+
+TFrmRegistro::~TFrmRegistro() {
+    // The grid goes with the window's children; it must not outlive its model's table.
+    DBGrid1->setRegisterModel(nullptr);
+}
+
+void TFrmRegistro::montaTela() {
+    setWindowTitle(m_def.titulo);
+    setFont(fonte(QStringLiteral("MS Sans Serif"), 8));
+    auto* coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+
+    Cabecalho = new QLabel(m_def.cabecalho, this);
+    Cabecalho->setObjectName(QStringLiteral("Cabecalho"));
+    Cabecalho->setFixedHeight(25);
+    Cabecalho->setFont(fonte(QStringLiteral("MS Sans Serif"), 8, true));
+    Cabecalho->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Cabecalho->setContentsMargins(6, 0, 0, 0);
+    coluna->addWidget(Cabecalho);
+
+    auto botao = [this](const char* nome, const QString& legenda, Figura figura,
+                        void (TFrmRegistro::*acao)()) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nome));
+        defineLegenda(b, legenda);
+        b->setIcon(icone(figura));
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        b->setFixedSize(123, 40);
+        b->setFont(fonte(QStringLiteral("Verdana"), 8));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::StrongFocus);
+        connect(b, &QToolButton::clicked, this, acao);
+        return b;
+    };
+
+    auto* barra = new QWidget(this);
+    barra->setObjectName(QStringLiteral("BarraBotoes"));
+    barra->setFixedHeight(48);
+    auto* linha = new QHBoxLayout(barra);
+    linha->setContentsMargins(7, 4, 7, 4);
+    linha->setSpacing(5);
+    if (m_def.incluirExcluir) {
+        BtnIncluir =
+            botao("BtnIncluir", QStringLiteral("&Incluir"), Figura::Incluir, &TFrmRegistro::BtnIncluirClick);
+        linha->addWidget(BtnIncluir);
+    }
+    btnalterar =
+        botao("btnalterar", QStringLiteral("&Alterar"), Figura::Alterar, &TFrmRegistro::btnalterarClick);
+    linha->addWidget(btnalterar);
+    if (m_def.incluirExcluir) {
+        BtnExcluir =
+            botao("BtnExcluir", QStringLiteral("&Excluir"), Figura::Excluir, &TFrmRegistro::BtnExcluirClick);
+        linha->addWidget(BtnExcluir);
+    }
+    linha->addStretch(1);
+    coluna->addWidget(barra);
+
+    DBGrid1 = new RegisterGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(m_def.cabecalho);
+    Cabecalho->setBuddy(DBGrid1);
+    coluna->addWidget(DBGrid1, 1);
+
+    auto* rodape = new QWidget(this);
+    rodape->setObjectName(QStringLiteral("BarraInferior"));
+    rodape->setFixedHeight(48);
+    auto* direita = new QHBoxLayout(rodape);
+    direita->setContentsMargins(7, 4, 7, 4);
+    direita->setSpacing(5);
+    direita->addStretch(1);
+    btnconfirmar = botao("btnconfirmar", QStringLiteral("&Confirmar"), Figura::Confirmar,
+                         &TFrmRegistro::btnconfirmarClick);
+    btnconfirmar->setEnabled(false);
+    direita->addWidget(btnconfirmar);
+    btnfechar = botao("btnfechar", m_def.legendaFechar, Figura::Fechar, &TFrmRegistro::btnfecharClick);
+    direita->addWidget(btnfechar);
+    coluna->addWidget(rodape);
+}
+
+// ---- Events ----
+
+bool TFrmRegistro::event(QEvent* e) {
+    // As a child window of the main window: a close box, no minimise or maximise box.
+    if (e->type() == QEvent::ParentChange) {
+        if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            quadro->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    }
+    return QWidget::event(e);
+}
+
+void TFrmRegistro::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Once, when the window first appears (maximising the frame shows it again).
+    if (e->spontaneous() || m_mostrada) return;
+    m_mostrada = true;
+    executa([this] { FormShow(); });
+}
+
+void TFrmRegistro::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QWidget::closeEvent(e);
+}
+
+void TFrmRegistro::FormClose() {
+    // The window is destroyed when it closes (with its frame when it is a child of the main window).
+    if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        quadro->setAttribute(Qt::WA_DeleteOnClose);
+    else if (isWindow())
+        setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TFrmRegistro::fechaJanela() {
+    if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        quadro->close();
+    else
+        close();
+}
+
+bool TFrmRegistro::executa(const std::function<void()>& acao) {
+    QString erro;
+    try {
+        acao();
+        return true;
+    } catch (const AppError& e) {
+        erro = e.message();
+    } catch (const std::exception& e) {
+        erro = QString::fromLocal8Bit(e.what());
+    }
+    // A register that could not be loaded must not be saved over.
+    if (!Cdsxml.active()) marcaIndisponivel();
+    MostraErro(erro, window());
+    return false;
+}
+
+void TFrmRegistro::marcaIndisponivel() {
+    m_indisponivel = true;
+    DBGrid1->setEditavel(false);
+    for (QToolButton* b : {BtnIncluir, btnalterar, BtnExcluir, btnconfirmar})
+        if (b) b->setEnabled(false);
+    if (btnfechar->text() == QStringLiteral("Cancela&r")) defineLegenda(btnfechar, QStringLiteral("Fecha&r"));
+}
+
+// ---- The pattern ----
+
+void TFrmRegistro::FormShow() {
+    criaVazioSeFaltar();
+    carrega();
+}
+
+void TFrmRegistro::criaVazioSeFaltar() {
+    if (ExisteRegistro(m_def.arquivo)) return;
+    Cdsxml.close();
+    CriaRegistroVazio(m_def.arquivo, m_def.campos);
+}
+
+void TFrmRegistro::carrega() {
+    DsXml->recarrega([this] {
+        Cdsxml.close();
+        CarregaRegistro(Cdsxml, m_def.arquivo, true);
+        Cdsxml.first();
+    });
+}
+
+void TFrmRegistro::entraEdicao() {
+    DBGrid1->setEditavel(true);
+    for (QToolButton* b : {BtnIncluir, btnalterar, BtnExcluir})
+        if (b) b->setEnabled(false);
+    btnconfirmar->setEnabled(true);
+    defineLegenda(btnfechar, QStringLiteral("Cancela&r"));
+    DBGrid1->setFocus();
+}
+
+void TFrmRegistro::voltaConsulta() {
+    DBGrid1->setEditavel(false);
+    for (QToolButton* b : {BtnIncluir, btnalterar, BtnExcluir})
+        if (b) b->setEnabled(true);
+    btnconfirmar->setEnabled(false);
+    defineLegenda(btnfechar, QStringLiteral("Fecha&r"));
+    if (m_def.cancelaRecarrega) carrega();
+}
+
+void TFrmRegistro::GravaRegistro(bool recarrega) {
+    CdsMemoria.close();
+    CdsMemoria.open();
+    CdsMemoria.emptyTable();
+    // The grid shows nothing while the table is copied, and comes back even when the save fails, so
+    // that the records the user has not saved yet stay on screen.
+    DBGrid1->setRegisterModel(nullptr);
+    DBGrid1->repaint();
+    struct Religa {
+        RegisterGrid* grade;
+        RegisterModel* modelo;
+        ~Religa() { grade->setRegisterModel(modelo); }
+    } religa{DBGrid1, DsXml};
+    DsXml->first();
+    SalvaRegistro(Cdsxml, CdsMemoria, m_def.arquivo, m_def.copiaTipada);
+    if (recarrega) carrega();
+}
+
+// ---- Buttons ----
+
+void TFrmRegistro::BtnIncluirClick() {
+    if (m_indisponivel || !modoConsulta()) return;
+    executa([this] {
+        DsXml->append();
+        entraEdicao();
+    });
+}
+
+void TFrmRegistro::btnalterarClick() {
+    if (m_indisponivel || !modoConsulta()) return;
+    executa([this] {
+        if (m_def.alterarExigeRegistro && Cdsxml.isEmpty()) {
+            ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Não existem registros para alterar!"),
+                        MsgIcon::Warning, window());
+            return;
+        }
+        DsXml->edit();
+        entraEdicao();
+    });
+}
+
+void TFrmRegistro::BtnExcluirClick() {
+    if (m_indisponivel || !modoConsulta()) return;
+    executa([this] {
+        if (Cdsxml.isEmpty()) {
+            ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Não existem registros para excluir!"),
+                        MsgIcon::Warning, window());
+            return;
+        }
+        DsXml->deleteRecord();
+        GravaRegistro();
+        ShowMessage(m_def.legendaExcluido, m_def.msgExcluido, m_def.iconeExcluido, window());
+    });
+}
+
+void TFrmRegistro::btnconfirmarClick() {
+    if (m_indisponivel || modoConsulta()) return;
+    executa([this] {
+        // What the cell editor holds goes into its field first; a value the field refuses stops here.
+        if (!DBGrid1->confirmaEdicao()) return;
+        if (Cdsxml.state() == DataTable::State::Edit) DsXml->post();
+        GravaRegistro();
+        ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Arquivo Salvo com Sucesso!"), MsgIcon::Warning,
+                    window());
+        voltaConsulta();
+    });
+}
+
+void TFrmRegistro::btnfecharClick() {
+    if (m_indisponivel || modoConsulta()) {
+        fechaJanela();
+        return;
+    }
+    executa([this] { voltaConsulta(); });
+}

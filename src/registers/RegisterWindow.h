@@ -1,0 +1,86 @@
+#pragma once
+// What the four register windows share: a grid over the working table `Cdsxml` loaded from the
+// register file, a browse mode and an edit mode (the window is in browse mode exactly when
+// "&Alterar" is enabled), the close button that closes in browse mode and cancels in edit mode, and
+// the register save that rewrites the whole file from the scratch table `CdsMemoria`.
+#include "RegisterGrid.h"
+#include "platform/messages.h"
+
+#include <QToolButton>
+#include <QWidget>
+
+class QLabel;
+
+// How one register window differs from the others.
+struct DefinicaoRegistro {
+    QString arquivo; // the register file ("ORDENADOR_VEDIR.XML")
+    QVector<FieldDef> campos;
+    QVector<ColunaRegistro> colunas;
+    QString titulo;                    // window caption
+    QString cabecalho;                 // header text
+    bool incluirExcluir = false;       // the bar has "&Incluir" and "&Excluir" besides "&Alterar"
+    QString legendaFechar;             // the close button's caption when the window opens
+    bool alterarExigeRegistro = false; // "&Alterar" on an empty register warns instead of editing
+    bool cancelaRecarrega = true;      // a cancel reloads the file
+    QString msgExcluido;               // the message after "&Excluir", with its caption and icon
+    QString legendaExcluido;
+    MsgIcon iconeExcluido = MsgIcon::Warning;
+    QStringList copiaTipada; // fields the save copies as typed values rather than by their text
+};
+
+class TFrmRegistro : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFrmRegistro(DefinicaoRegistro definicao, QWidget* parent = nullptr);
+    ~TFrmRegistro() override;
+
+    const DefinicaoRegistro& definicao() const { return m_def; }
+    // Browse mode: "&Alterar" is enabled.
+    bool modoConsulta() const { return btnalterar->isEnabled(); }
+    // The register could not be loaded: only closing is left, so that nothing overwrites the file.
+    bool registroIndisponivel() const { return m_indisponivel; }
+
+    DataTable Cdsxml;
+    DataTable CdsMemoria;
+    RegisterModel* DsXml = nullptr;
+    RegisterGrid* DBGrid1 = nullptr;
+    QLabel* Cabecalho = nullptr;
+    QToolButton* BtnIncluir = nullptr;
+    QToolButton* btnalterar = nullptr;
+    QToolButton* BtnExcluir = nullptr;
+    QToolButton* btnconfirmar = nullptr;
+    QToolButton* btnfechar = nullptr;
+
+  public slots:
+    void BtnIncluirClick();
+    void btnalterarClick();
+    void BtnExcluirClick();
+    void btnconfirmarClick();
+    void btnfecharClick();
+
+  protected:
+    virtual void FormShow();
+    void FormClose();
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+    // Pieces of the pattern.
+    void carrega();           // closes Cdsxml and loads the register file into it
+    void criaVazioSeFaltar(); // writes the empty register when its file is missing
+    void entraEdicao();
+    void voltaConsulta(); // the close button in edit mode
+    // The register save; with recarrega false it stops once the file is written (the seeding).
+    void GravaRegistro(bool recarrega = true);
+    // Closes the window (its frame when it is a child window of the main window).
+    void fechaJanela();
+    // Runs a handler; an error it raises is reported and abandons the rest of it.
+    bool executa(const std::function<void()>& acao);
+    void marcaIndisponivel();
+
+  private:
+    void montaTela();
+    DefinicaoRegistro m_def;
+    bool m_indisponivel = false;
+    bool m_mostrada = false;
+};

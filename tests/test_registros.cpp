@@ -1,0 +1,811 @@
+// The four register windows driven as a user drives them from the main window: opening on a missing
+// file, the managing unit's seeding and its insert guard, entering and saving records, cancel,
+// delete, the grid's keys and painting, refused values, unreadable and unwritable files, and the
+// saved registers read back by the generator.
+#include "testenv.h"
+
+#include "core/Principal.h"
+#include "export/Geracao.h"
+#include "platform/datapacket.h"
+#include "platform/dates.h"
+#include "platform/paths.h"
+#include "registers/Fundada.h"
+#include "registers/Legisla.h"
+#include "registers/Ordenador.h"
+#include "registers/RegisterFiles.h"
+#include "registers/Unidade.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(JanelaFilha)
+Q_DECLARE_METATYPE(MsgIcon)
+
+namespace {
+
+// Scripted message boxes that can also look around at the moment a message shows.
+class Dialogos : public ScriptedDialogs {
+  public:
+    std::function<void(const MessageRequest&)> aoMostrar;
+    bool message(const MessageRequest& request, QWidget* owner) override {
+        if (aoMostrar) aoMostrar(request);
+        return ScriptedDialogs::message(request, owner);
+    }
+};
+
+// A generation run's view that shows nothing.
+class VistaMuda : public GeracaoView {
+  public:
+    int adicionaArquivo(const QString&) override { return 0; }
+    QString legendaArquivo(int) const override { return {}; }
+    void completaArquivo(int, const QString&, const QString&, const QString&, int) override {}
+    void limpaArquivos() override {}
+    void p1Define(int, int) override {}
+    void p1Avanca() override {}
+    void p2Define(int, int) override {}
+    void p2Avanca() override {}
+    void travaInterface(bool) override {}
+    void processaMensagens() override {}
+};
+
+// A register file with the given records (field name -> value), as a window saves it.
+void gravaRegistro(const QString& arquivo, const QVector<QHash<QString, Value>>& linhas) {
+    DataTable t(CamposRegistro(arquivo));
+    t.open();
+    for (const auto& l : linhas) {
+        t.append();
+        for (auto it = l.begin(); it != l.end(); ++it)
+            t.setValue(it.key(), it.value());
+        t.post();
+    }
+    RegravaRegistro(t, arquivo);
+}
+
+QString arquivoDa(JanelaFilha j) {
+    switch (j) {
+    case JanelaFilha::Unidade:
+        return ArquivoUnidade;
+    case JanelaFilha::Ordenador:
+        return ArquivoOrdenador;
+    case JanelaFilha::Legis:
+        return ArquivoLegislacao;
+    default:
+        return ArquivoFundada;
+    }
+}
+
+// Two records of each list register, for the cancel and delete cases.
+void gravaDoisRegistros(JanelaFilha j) {
+    switch (j) {
+    case JanelaFilha::Ordenador:
+        gravaRegistro(ArquivoOrdenador,
+                      {{{"CPF", Value::text("11111111111")}, {"NOME", Value::text("PRIMEIRO")}},
+                       {{"CPF", Value::text("22222222222")}, {"NOME", Value::text("SEGUNDO")}}});
+        break;
+    case JanelaFilha::Legis:
+        gravaRegistro(ArquivoLegislacao,
+                      {{{"ARQUIVO", Value::text("PRIMEIRO")}, {"TIPO", Value::integer(1)}},
+                       {{"ARQUIVO", Value::text("SEGUNDO")}, {"TIPO", Value::integer(2)}}});
+        break;
+    default:
+        gravaRegistro(ArquivoFundada,
+                      {{{"LEI_AUT_DIVIDA", Value::text("PRIMEIRO")}, {"VALOR_AUT_LEI", Value::real(10)}},
+                       {{"LEI_AUT_DIVIDA", Value::text("SEGUNDO")}, {"VALOR_AUT_LEI", Value::real(20)}}});
+    }
+}
+
+// The text field of the two records above.
+QString campoDeTexto(JanelaFilha j) {
+    switch (j) {
+    case JanelaFilha::Ordenador:
+        return QStringLiteral("NOME");
+    case JanelaFilha::Legis:
+        return QStringLiteral("ARQUIVO");
+    default:
+        return QStringLiteral("LEI_AUT_DIVIDA");
+    }
+}
+
+void tecla(QWidget* w, QChar c) {
+    if (c.unicode() < 128)
+        QTest::keyClick(w, c.toLatin1());
+    else
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestRegistros : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<Dialogos> dialogos;
+    std::unique_ptr<TFrmPrincipalJurn> principal;
+
+    QString caminho(const QString& arquivo) {
+        return NativePath(Busca_caminho(QStringLiteral("D"))) + arquivo;
+    }
+    QString esperado(const QString& nome) { return FixturePath(QStringLiteral("registros/") + nome); }
+
+    // Presses the side button of a register window and returns the window that is open afterwards.
+    TFrmRegistro* abre(JanelaFilha j) {
+        QToolButton* b = j == JanelaFilha::Unidade     ? principal->SbUnidade
+                         : j == JanelaFilha::Ordenador ? principal->sbOrdenador
+                         : j == JanelaFilha::Legis     ? principal->sblegis
+                                                       : principal->sbdivida;
+        b->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMdiSubWindow* sub = principal->activeChild();
+        return sub ? qobject_cast<TFrmRegistro*>(sub->widget()) : nullptr;
+    }
+
+    static int coluna(TFrmRegistro* w, const QString& campo) {
+        const auto& cols = w->DsXml->colunas();
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].campo == campo) return i;
+        qFatal("no column %s", qPrintable(campo));
+    }
+    static QString celula(TFrmRegistro* w, int linha, const QString& campo) {
+        return w->DsXml->index(linha, coluna(w, campo)).data().toString();
+    }
+    static int linhas(TFrmRegistro* w) { return w->DsXml->rowCount(); }
+
+    // Types into a cell as a user does: the first key opens the cell editor, Return writes the text.
+    static void digita(TFrmRegistro* w, int linha, const QString& campo, const QString& texto) {
+        RegisterGrid* g = w->DBGrid1;
+        g->setCurrentIndex(w->DsXml->index(linha, coluna(w, campo)));
+        tecla(g, texto[0]);
+        auto* editor = qobject_cast<QLineEdit*>(g->editorAberto());
+        QVERIFY2(editor, qPrintable(QStringLiteral("no cell editor for ") + campo));
+        for (qsizetype i = 1; i < texto.size(); ++i)
+            tecla(editor, texto[i]);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the grid writes the cell once the editor has seen Return
+    }
+
+    static QVector<QString> titulos(TFrmRegistro* w) {
+        QVector<QString> out;
+        for (int i = 0; i < w->DsXml->columnCount(); ++i)
+            out << w->DsXml->headerData(i, Qt::Horizontal).toString();
+        return out;
+    }
+
+  private slots:
+    void initTestCase() {
+        qRegisterMetaType<JanelaFilha>();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init() {
+        env = std::make_unique<TestEnv>();
+        env->createDatabase({QStringLiteral("registros/cadcli.sql")});
+        env->openDataModule();
+        QDir().mkpath(NativePath(Busca_caminho(QStringLiteral("D"))));
+        dialogos = std::make_unique<Dialogos>();
+        principal = std::make_unique<TFrmPrincipalJurn>();
+        principal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(principal.get()));
+        principal->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(principal.get()));
+    }
+
+    void cleanup() {
+        principal.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialogos.reset();
+        env.reset();
+        SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    }
+
+    // ---- Opening ----
+
+    void opensOnMissingFile_data() {
+        QTest::addColumn<JanelaFilha>("janela");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("cabecalho");
+        QTest::addColumn<QString>("fechar");
+        QTest::addColumn<bool>("incluirExcluir");
+        QTest::addColumn<QVector<QString>>("colunas");
+        QTest::addColumn<QString>("vazio");
+        QTest::newRow("expense authorisers")
+            << JanelaFilha::Ordenador << "Configuração dos Parâmetros do Ordenador de Despesa"
+            << "Configuração dos Parâmetros do Ordenador de Despesa"
+            << "&Fechar" << false
+            << QVector<QString>{"CPF",    "Data Inicio",  "Data Final", "Matricula",   "Cód.Cargo",
+                                "Nome",   "Tipo Lograd.", "Logradouro", "Complemento", "Bairro",
+                                "Número", "Cep",          "Tipo Cargo"}
+            << "ORDENADOR_VEDIR-vazio.XML";
+        QTest::newRow("legislation") << JanelaFilha::Legis << "FrmLegis"
+                                     << "Cadastro de Subsídios a Vereadores"
+                                     << "Fecha&r" << true << QVector<QString>{"Arquivo", "Tipo", "Lei"}
+                                     << "LEGISLACAO_VEDIR-vazio.XML";
+        QTest::newRow("funded debt")
+            << JanelaFilha::Fundada << "Cadastro da Dívida Fundada"
+            << "Cadastro da Dívida Fundada"
+            << "Fecha&r" << true << QVector<QString>{"Entidade",        "Lei Autorizativa Divida Fundada",
+                                                     "Data da Lei",     "Vlr. Autorizado pela Lei",
+                                                     "Número Contrato", "Valor do Contrato",
+                                                     "Espécie Dívida",  "CPF/CNPJ do Contratado da Dívida"}
+            << "FUNDADA_VEDIR-vazio.XML";
+    }
+    void opensOnMissingFile() {
+        QFETCH(JanelaFilha, janela);
+        QFETCH(QString, titulo);
+        QFETCH(QString, cabecalho);
+        QFETCH(QString, fechar);
+        QFETCH(bool, incluirExcluir);
+        QFETCH(QVector<QString>, colunas);
+        QFETCH(QString, vazio);
+        const QString arquivo = arquivoDa(janela);
+        QVERIFY(!QFile::exists(caminho(arquivo)));
+
+        TFrmRegistro* w = abre(janela);
+        QVERIFY(w);
+        // The empty register is on disk at once: enough for the generator's test for the file.
+        COMPARE_FILE(caminho(arquivo), esperado(vazio));
+        QVERIFY(ExisteRegistro(arquivo));
+        QVERIFY(dialogos->shown.isEmpty());
+        QVERIFY(principal->activeChild()->isMaximized());
+        QCOMPARE(w->windowTitle(), titulo);
+        QCOMPARE(w->Cabecalho->text(), cabecalho);
+        QCOMPARE(w->btnfechar->text(), fechar);
+        QCOMPARE(w->BtnIncluir != nullptr, incluirExcluir);
+        QCOMPARE(w->BtnExcluir != nullptr, incluirExcluir);
+        QCOMPARE(w->btnalterar->text(), QStringLiteral("&Alterar"));
+        QVERIFY(w->modoConsulta());
+        QVERIFY(!w->btnconfirmar->isEnabled());
+        QCOMPARE(titulos(w), colunas);
+        QCOMPARE(linhas(w), 0);
+        // Every button can be found by its words; the header names the grid.
+        for (QToolButton* b : w->findChildren<QToolButton*>()) {
+            QVERIFY(!b->accessibleName().isEmpty());
+            QCOMPARE(b->toolTip(), b->accessibleName());
+        }
+        QCOMPARE(w->Cabecalho->buddy(), static_cast<QWidget*>(w->DBGrid1));
+        QCOMPARE(w->DBGrid1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        if (janela == JanelaFilha::Legis) QCOMPARE(w->DBGrid1->columnWidth(0), 451);
+        // Browse mode is read-only.
+        QVERIFY(!(w->DsXml->flags(w->DsXml->index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    void alterOnEmptyRegister_data() {
+        QTest::addColumn<JanelaFilha>("janela");
+        QTest::addColumn<bool>("avisa");
+        QTest::newRow("expense authorisers start a record") << JanelaFilha::Ordenador << false;
+        QTest::newRow("legislation warns") << JanelaFilha::Legis << true;
+        QTest::newRow("funded debt warns") << JanelaFilha::Fundada << true;
+    }
+    void alterOnEmptyRegister() {
+        QFETCH(JanelaFilha, janela);
+        QFETCH(bool, avisa);
+        TFrmRegistro* w = abre(janela);
+        w->btnalterar->click();
+        if (avisa) {
+            QCOMPARE(dialogos->texts(), QStringList{"Não existem registros para alterar!"});
+            QCOMPARE(dialogos->shown[0].caption, QStringLiteral("Atenção"));
+            QCOMPARE(dialogos->shown[0].icon, MsgIcon::Warning);
+            QVERIFY(w->modoConsulta());
+            QCOMPARE(linhas(w), 0);
+            w->BtnExcluir->click();
+            QCOMPARE(dialogos->texts().last(), QStringLiteral("Não existem registros para excluir!"));
+        } else {
+            QVERIFY(dialogos->shown.isEmpty());
+            QVERIFY(!w->modoConsulta());
+            QCOMPARE(linhas(w), 1);
+            QCOMPARE(w->btnfechar->text(), QStringLiteral("Cancela&r"));
+            QVERIFY(w->btnconfirmar->isEnabled());
+            QVERIFY(w->DBGrid1->hasFocus());
+        }
+    }
+
+    // ---- The managing unit ----
+
+    void managingUnitIsSeeded() {
+        principal->SbUnidade->click();
+        // The seeding window has written the register and waits for the event loop to be replaced.
+        QPointer<TFrmUnidade> semeadora = FrmUnidade;
+        QVERIFY(semeadora);
+        QCOMPARE(semeadora->CdsxmlTag, 0);
+        COMPARE_FILE(caminho(ArquivoUnidade), esperado("UNIDADE_VEDIR-semeado.XML"));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!semeadora);
+        QVERIFY(FrmUnidade);
+        QCOMPARE(principal->mdiArea()->subWindowList().size(), 1);
+        TFrmRegistro* w = qobject_cast<TFrmRegistro*>(principal->activeChild()->widget());
+        QCOMPARE(w, static_cast<TFrmRegistro*>(FrmUnidade));
+        QVERIFY(principal->activeChild()->isMaximized());
+        QVERIFY(dialogos->shown.isEmpty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Parâmetros da Unidade Gestora"));
+        QCOMPARE(w->Cabecalho->text(), QStringLiteral("Configuração dos Parâmetros da Unidade Gestora"));
+        QCOMPARE(w->btnfechar->text(), QStringLiteral("&Fechar"));
+        QVERIFY(!w->BtnIncluir && !w->BtnExcluir);
+        QVERIFY(w->modoConsulta());
+        QCOMPARE(linhas(w), 1);
+        QCOMPARE(celula(w, 0, "CNPJ"), QStringLiteral("12.345.678/0001-95"));
+        QCOMPARE(celula(w, 0, "NOME"), QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO"));
+        QCOMPARE(titulos(w),
+                 (QVector<QString>{"CNPJ", "Nome", "DDD", "Telefone", "Fax", "Tipo Logr.", "Logradouro",
+                                   "Complemento", "Bairro", "Numero", "CEP", "Perc. Despesa Pessoal",
+                                   "Perc. Despesa Educação", "E-mail Responsável", "Site"}));
+        QCOMPARE(w->DBGrid1->columnWidth(0), 127);
+        QCOMPARE(w->DBGrid1->columnWidth(1), 357);
+        // The CNPJ and the name come only from the seeding: not editable even in edit mode.
+        w->btnalterar->click();
+        QVERIFY(!(w->DsXml->flags(w->DsXml->index(0, coluna(w, "CNPJ"))) & Qt::ItemIsEditable));
+        QVERIFY(!(w->DsXml->flags(w->DsXml->index(0, coluna(w, "NOME"))) & Qt::ItemIsEditable));
+        QVERIFY(w->DsXml->flags(w->DsXml->index(0, coluna(w, "DDD"))) & Qt::ItemIsEditable);
+    }
+
+    void managingUnitKeepsEditsOnCancel() {
+        TFrmRegistro* w = abre(JanelaFilha::Unidade);
+        QVERIFY(w);
+        const QByteArray semeado = ReadAll(caminho(ArquivoUnidade));
+        w->btnalterar->click();
+        digita(w, 0, "DDD", "48");
+        digita(w, 0, "PERC_PESSOAL", "48,5");
+        // No key adds a second record: the insert guard cancels every insertion.
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
+        QCOMPARE(linhas(w), 1);
+        w->btnfechar->click(); // cancel
+        QVERIFY(w->modoConsulta());
+        QCOMPARE(w->btnfechar->text(), QStringLiteral("Fecha&r"));
+        QCOMPARE(celula(w, 0, "DDD"), QStringLiteral("48"));
+        QCOMPARE(ReadAll(caminho(ArquivoUnidade)), semeado);
+        // The next "&Confirmar" saves what stayed on screen.
+        w->btnalterar->click();
+        w->btnconfirmar->click();
+        QCOMPARE(dialogos->texts(), QStringList{"Arquivo Salvo com Sucesso!"});
+        DataTable salvo;
+        LoadDataPacket(salvo, caminho(ArquivoUnidade));
+        QCOMPARE(salvo.recordCount(), 1);
+        QCOMPARE(salvo.value("DDD").asInteger(), 48);
+        QCOMPARE(salvo.value("PERC_PESSOAL").asFloat(), 48.5);
+        QCOMPARE(salvo.asString("NOME"), QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO"));
+    }
+
+    void managingUnitDeletedStaysEmpty() {
+        TFrmRegistro* w = abre(JanelaFilha::Unidade);
+        w->btnalterar->click();
+        dialogos->answers = {true};
+        QTest::keyClick(w->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dialogos->texts(), QStringList{"Excluir registro?"});
+        QCOMPARE(linhas(w), 0);
+        w->btnconfirmar->click();
+        COMPARE_FILE(caminho(ArquivoUnidade), esperado("UNIDADE_VEDIR-vazio.XML"));
+        w->btnfechar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!FrmUnidade);
+        // The file exists: the window opens on the empty register and never seeds it again.
+        w = abre(JanelaFilha::Unidade);
+        QCoreApplication::processEvents();
+        QCOMPARE(principal->activeChild()->widget(), static_cast<QWidget*>(w));
+        QCOMPARE(linhas(w), 0);
+        w->btnalterar->click();
+        QVERIFY(!w->modoConsulta());
+        QCOMPARE(linhas(w), 0);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Insert);
+        QCOMPARE(linhas(w), 0);
+        w->btnconfirmar->click();
+        COMPARE_FILE(caminho(ArquivoUnidade), esperado("UNIDADE_VEDIR-vazio.XML"));
+    }
+
+    // ---- Entering, saving, deleting ----
+
+    void includeAndConfirm() {
+        TFrmRegistro* w = abre(JanelaFilha::Legis);
+        w->BtnIncluir->click();
+        QVERIFY(!w->modoConsulta());
+        QVERIFY(!w->BtnIncluir->isEnabled() && !w->btnalterar->isEnabled() && !w->BtnExcluir->isEnabled());
+        QCOMPARE(w->btnfechar->text(), QStringLiteral("Cancela&r"));
+        digita(w, 0, "ARQUIVO", "Empenho.txt");
+        digita(w, 0, "TIPO", "12");
+        // A text longer than its field is cut to the field's width (LEI holds 16 characters).
+        digita(w, 0, "LEI", "Lei nº 4.320/64 de março");
+        QCOMPARE(celula(w, 0, "LEI"), QStringLiteral("Lei nº 4.320/64 "));
+        dialogos->aoMostrar = [&](const MessageRequest&) {
+            // The file is written before the message shows.
+            DataTable t;
+            LoadDataPacket(t, caminho(ArquivoLegislacao));
+            QCOMPARE(t.recordCount(), 1);
+        };
+        w->btnconfirmar->click();
+        dialogos->aoMostrar = nullptr;
+        QCOMPARE(dialogos->texts(), QStringList{"Arquivo Salvo com Sucesso!"});
+        QCOMPARE(dialogos->shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(dialogos->shown[0].icon, MsgIcon::Warning);
+        QVERIFY(w->modoConsulta());
+        QVERIFY(!w->btnconfirmar->isEnabled());
+        QCOMPARE(w->btnfechar->text(), QStringLiteral("Fecha&r"));
+        QCOMPARE(linhas(w), 1);
+        const QByteArray umRegistro = ReadAll(caminho(ArquivoLegislacao));
+
+        // "&Incluir" followed at once by "&Confirmar": the untouched new record is dropped.
+        w->BtnIncluir->click();
+        QCOMPARE(linhas(w), 2);
+        w->btnconfirmar->click();
+        QCOMPARE(dialogos->texts().last(), QStringLiteral("Arquivo Salvo com Sucesso!"));
+        QCOMPARE(linhas(w), 1);
+        QCOMPARE(ReadAll(caminho(ArquivoLegislacao)), umRegistro);
+
+        // A value typed and removed again leaves the new record untouched as well.
+        w->BtnIncluir->click();
+        w->DsXml->setData(w->DsXml->index(1, 0), QString());
+        w->btnconfirmar->click();
+        QCOMPARE(ReadAll(caminho(ArquivoLegislacao)), umRegistro);
+    }
+
+    void deleteSavesAtOnce_data() {
+        QTest::addColumn<JanelaFilha>("janela");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("legenda");
+        QTest::addColumn<MsgIcon>("icone");
+        QTest::newRow("legislation") << JanelaFilha::Legis << "Registro Excluído com Sucesso!"
+                                     << "OK" << MsgIcon::Information;
+        QTest::newRow("funded debt") << JanelaFilha::Fundada << "Arquivo Salvo com Sucesso!"
+                                     << "Atenção" << MsgIcon::Warning;
+    }
+    void deleteSavesAtOnce() {
+        QFETCH(JanelaFilha, janela);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, legenda);
+        QFETCH(MsgIcon, icone);
+        gravaDoisRegistros(janela);
+        TFrmRegistro* w = abre(janela);
+        const QString campo = campoDeTexto(janela);
+        QCOMPARE(linhas(w), 2);
+        w->DBGrid1->setCurrentIndex(w->DsXml->index(1, 0));
+        QStringList noArquivo;
+        dialogos->aoMostrar = [&](const MessageRequest&) {
+            DataTable t;
+            LoadDataPacket(t, caminho(arquivoDa(janela)));
+            for (t.first(); !t.eof(); t.next())
+                noArquivo << t.asString(campo);
+        };
+        w->BtnExcluir->click();
+        // No question: one message, after the file was rewritten.
+        QCOMPARE(dialogos->texts(), QStringList{mensagem});
+        QCOMPARE(dialogos->shown[0].caption, legenda);
+        QCOMPARE(dialogos->shown[0].icon, icone);
+        QCOMPARE(noArquivo, QStringList{"PRIMEIRO"});
+        QVERIFY(w->modoConsulta());
+        QCOMPARE(linhas(w), 1);
+        QCOMPARE(celula(w, 0, campo), QStringLiteral("PRIMEIRO"));
+    }
+
+    void cancelReloads_data() {
+        QTest::addColumn<JanelaFilha>("janela");
+        QTest::newRow("expense authorisers") << JanelaFilha::Ordenador;
+        QTest::newRow("legislation") << JanelaFilha::Legis;
+        QTest::newRow("funded debt") << JanelaFilha::Fundada;
+    }
+    void cancelReloads() {
+        QFETCH(JanelaFilha, janela);
+        gravaDoisRegistros(janela);
+        const QByteArray antes = ReadAll(caminho(arquivoDa(janela)));
+        TFrmRegistro* w = abre(janela);
+        const QString campo = campoDeTexto(janela);
+        w->btnalterar->click();
+        digita(w, 0, campo, "ALTERADO");
+        // Moving to the next row posts the first record; then a record is appended and filled.
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        QCOMPARE(w->Cdsxml.state(), DataTable::State::Browse);
+        digita(w, 1, campo, "TAMBEM");
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        digita(w, 2, campo, "NOVO");
+        QCOMPARE(linhas(w), 3);
+        w->btnfechar->click();
+        QVERIFY(w->modoConsulta());
+        QCOMPARE(w->btnfechar->text(), QStringLiteral("Fecha&r"));
+        QCOMPARE(linhas(w), 2);
+        QCOMPARE(celula(w, 0, campo), QStringLiteral("PRIMEIRO"));
+        QCOMPARE(celula(w, 1, campo), QStringLiteral("SEGUNDO"));
+        QCOMPARE(ReadAll(caminho(arquivoDa(janela))), antes);
+        QVERIFY(dialogos->shown.isEmpty());
+        // In browse mode the close button closes the window.
+        w->btnfechar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!principal->activeChild());
+    }
+
+    // ---- The grid ----
+
+    void gridKeys() {
+        gravaRegistro(ArquivoLegislacao, {{{"ARQUIVO", Value::text("UM")}}});
+        TFrmRegistro* w = abre(JanelaFilha::Legis);
+        RegisterGrid* g = w->DBGrid1;
+        // Browse mode: the editing keys do nothing.
+        QTest::keyClick(g, Qt::Key_Down);
+        QTest::keyClick(g, Qt::Key_Insert);
+        QCOMPARE(linhas(w), 1);
+
+        w->btnalterar->click();
+        QVERIFY(g->hasFocus());
+        // Down from the last row appends one record, and only one while it is untouched.
+        QTest::keyClick(g, Qt::Key_Down);
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(linhas(w), 2);
+        QCOMPARE(g->currentIndex().row(), 1);
+        QCOMPARE(w->Cdsxml.state(), DataTable::State::Insert);
+        // It is dropped when the focus leaves the grid.
+        w->btnconfirmar->setFocus();
+        QCOMPARE(linhas(w), 1);
+        // Insert puts a new record before the current one; what is typed into it stays.
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Insert);
+        QCOMPARE(linhas(w), 2);
+        QCOMPARE(g->currentIndex().row(), 0);
+        digita(w, 0, "ARQUIVO", "ZERO");
+        w->btnconfirmar->setFocus();
+        QCOMPARE(linhas(w), 2);
+        // Escape cancels the record being entered.
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Insert);
+        QCOMPARE(linhas(w), 3);
+        QTest::keyClick(g, Qt::Key_Escape);
+        QCOMPARE(linhas(w), 2);
+        // Ctrl+Delete deletes after the grid's question.
+        g->setCurrentIndex(w->DsXml->index(1, 0));
+        dialogos->answers = {false, true};
+        QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(linhas(w), 2);
+        QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dialogos->texts(), (QStringList{"Excluir registro?", "Excluir registro?"}));
+        QCOMPARE(linhas(w), 1);
+        w->btnconfirmar->click();
+        DataTable t;
+        LoadDataPacket(t, caminho(ArquivoLegislacao));
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.asString("ARQUIVO"), QStringLiteral("ZERO"));
+    }
+
+    void refusedValues_data() {
+        QTest::addColumn<JanelaFilha>("janela");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("day that does not exist") << JanelaFilha::Fundada << "DTLEI"
+                                                 << "31022013"
+                                                 << "'31/02/2013' não é uma data válida";
+        QTest::newRow("incomplete date") << JanelaFilha::Ordenador << "DATA_INICIO"
+                                         << "12"
+                                         << "'12/  /    ' não é uma data válida";
+        QTest::newRow("letters in a whole number") << JanelaFilha::Fundada << "EMPRESA"
+                                                   << "1a"
+                                                   << "'1a' não é um valor inteiro válido";
+        QTest::newRow("whole number too large") << JanelaFilha::Legis << "TIPO"
+                                                << "9999999999"
+                                                << "'9999999999' não é um valor inteiro válido";
+        QTest::newRow("thousands separator in an amount") << JanelaFilha::Fundada << "VALOR_AUT_LEI"
+                                                          << "1.500"
+                                                          << "'1.500' não é um valor numérico válido";
+        QTest::newRow("letters in an amount") << JanelaFilha::Fundada << "VALOR_CONTRATO"
+                                              << "dez"
+                                              << "'dez' não é um valor numérico válido";
+    }
+    void refusedValues() {
+        QFETCH(JanelaFilha, janela);
+        QFETCH(QString, campo);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mensagem);
+        gravaRegistro(ArquivoOrdenador, {{{"DATA_INICIO", Value::date(QDate(2013, 1, 1))}}});
+        gravaRegistro(ArquivoLegislacao, {{{"TIPO", Value::integer(3)}}});
+        gravaRegistro(ArquivoFundada, {{{"EMPRESA", Value::integer(1)},
+                                        {"DTLEI", Value::date(QDate(2010, 3, 1))},
+                                        {"VALOR_AUT_LEI", Value::real(1500000)},
+                                        {"VALOR_CONTRATO", Value::real(-3.2)}}});
+        TFrmRegistro* w = abre(janela);
+        const QString antes = celula(w, 0, campo);
+        QVERIFY(!antes.isEmpty());
+        w->btnalterar->click();
+        digita(w, 0, campo, digitado);
+        QCOMPARE(dialogos->texts(), QStringList{mensagem});
+        QCOMPARE(dialogos->shown[0].caption, QStringLiteral("VED - IR"));
+        QCOMPARE(dialogos->shown[0].icon, MsgIcon::Error);
+        QCOMPARE(celula(w, 0, campo), antes);
+        QVERIFY(!w->modoConsulta());
+    }
+
+    void painting() {
+        gravaRegistro(ArquivoLegislacao, {{{"ARQUIVO", Value::text("UM")}},
+                                          {{"ARQUIVO", Value::text("DOIS")}},
+                                          {{"ARQUIVO", Value::text("TRES")}}});
+        TFrmRegistro* w = abre(JanelaFilha::Legis);
+        RegisterGrid* g = w->DBGrid1;
+        g->setCurrentIndex(w->DsXml->index(1, 1));
+        g->setFocus();
+        QVERIFY(g->hasFocus());
+        const QImage imagem = g->viewport()->grab().toImage();
+        auto cor = [&](int linha, int col) {
+            const QRect r = g->visualRect(w->DsXml->index(linha, col));
+            return QColor(imagem.pixel(r.left() + 1, r.top() + 2)).rgb();
+        };
+        QCOMPARE(cor(0, 0), CorLinhaImpar.rgb());
+        QCOMPARE(cor(1, 0), CorLinhaPar.rgb());
+        QCOMPARE(cor(2, 0), CorLinhaImpar.rgb());
+        QCOMPARE(cor(1, 1), CorCelulaAtual.rgb());
+        QCOMPARE(w->DsXml->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+        // Without the focus the current cell has its row's colour.
+        w->btnfechar->setFocus();
+        const QImage semFoco = g->viewport()->grab().toImage();
+        const QRect r = g->visualRect(w->DsXml->index(1, 1));
+        QCOMPARE(QColor(semFoco.pixel(r.left() + 1, r.top() + 2)).rgb(), CorLinhaPar.rgb());
+    }
+
+    void amountsAndDatesOnScreen() {
+        TFrmRegistro* w = abre(JanelaFilha::Fundada);
+        w->BtnIncluir->click();
+        digita(w, 0, "DTLEI", "01032010");
+        digita(w, 0, "VALOR_AUT_LEI", "1500000");
+        digita(w, 0, "VALOR_CONTRATO", "-1234567,891");
+        QCOMPARE(celula(w, 0, "DTLEI"), QStringLiteral("01/03/2010"));
+        QCOMPARE(celula(w, 0, "VALOR_AUT_LEI"), QStringLiteral("1.500.000,00"));
+        QCOMPARE(celula(w, 0, "VALOR_CONTRATO"), QStringLiteral("-1.234.567,89"));
+        // The cell editor starts with the number as typed, without thousands separators.
+        QCOMPARE(w->DsXml->index(0, coluna(w, "VALOR_CONTRATO")).data(Qt::EditRole).toString(),
+                 QStringLiteral("-1234567,891"));
+        // An empty masked date makes the field empty.
+        digita(w, 0, "DTLEI", " ");
+        QVERIFY(dialogos->shown.isEmpty());
+        QCOMPARE(celula(w, 0, "DTLEI"), QString());
+    }
+
+    // ---- Files that cannot be read or written ----
+
+    void unreadableRegister() {
+        QFile f(caminho(ArquivoLegislacao));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>");
+        f.close();
+        const QByteArray antes = ReadAll(caminho(ArquivoLegislacao));
+        TFrmRegistro* w = abre(JanelaFilha::Legis);
+        QCOMPARE(dialogos->texts().size(), 1);
+        QVERIFY2(dialogos->shown[0].text.contains(ArquivoLegislacao), qPrintable(dialogos->shown[0].text));
+        QCOMPARE(dialogos->shown[0].icon, MsgIcon::Error);
+        QVERIFY(w->registroIndisponivel());
+        // Nothing can overwrite the file; the window still closes.
+        for (QToolButton* b : {w->BtnIncluir, w->btnalterar, w->BtnExcluir, w->btnconfirmar}) {
+            QVERIFY(!b->isEnabled());
+            b->click();
+        }
+        QCOMPARE(ReadAll(caminho(ArquivoLegislacao)), antes);
+        w->btnfechar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!FrmLegis);
+    }
+
+    void unwritableRegister() {
+        gravaRegistro(ArquivoOrdenador, {{{"NOME", Value::text("ANTIGO")}}});
+        TFrmRegistro* w = abre(JanelaFilha::Ordenador);
+        w->btnalterar->click();
+        digita(w, 0, "NOME", "NOVO");
+        // A folder in the file's place: the save fails.
+        QVERIFY(QFile::remove(caminho(ArquivoOrdenador)));
+        QVERIFY(QDir().mkdir(caminho(ArquivoOrdenador)));
+        w->btnconfirmar->click();
+        QCOMPARE(dialogos->shown.size(), 1);
+        QVERIFY2(dialogos->shown[0].text.contains(ArquivoOrdenador), qPrintable(dialogos->shown[0].text));
+        QCOMPARE(dialogos->shown[0].icon, MsgIcon::Error);
+        // The window stays in edit mode and still shows what was typed, so the user can save again.
+        QVERIFY(!w->modoConsulta());
+        QCOMPARE(w->DBGrid1->model(), static_cast<QAbstractItemModel*>(w->DsXml));
+        QCOMPARE(celula(w, 0, "NOME"), QStringLiteral("NOVO"));
+        QVERIFY(QDir().rmdir(caminho(ArquivoOrdenador)));
+        w->btnconfirmar->click();
+        QCOMPARE(dialogos->texts().last(), QStringLiteral("Arquivo Salvo com Sucesso!"));
+        DataTable t;
+        LoadDataPacket(t, caminho(ArquivoOrdenador));
+        QCOMPARE(t.asString("NOME"), QStringLiteral("NOVO"));
+    }
+
+    void closeBoxClosesWindow() {
+        TFrmRegistro* w = abre(JanelaFilha::Legis);
+        QPointer<TFrmRegistro> janela(w);
+        principal->activeChild()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!janela);
+        QVERIFY(!FrmLegis);
+    }
+
+    // ---- The registers read back by the generator ----
+
+    void generatorReadsSavedRegisters() {
+        // Managing unit: seeded, then completed.
+        TFrmRegistro* w = abre(JanelaFilha::Unidade);
+        w->btnalterar->click();
+        const QVector<QPair<QString, QString>> unidade = {{"DDD", "48"},
+                                                          {"TELEFONE", "32221234"},
+                                                          {"FAX", "32221235"},
+                                                          {"TIPO_LOGRADOURO", "PC"},
+                                                          {"LOGRADOURO", "Praça da Matriz"},
+                                                          {"COMPLEMENTO", "Paço Municipal"},
+                                                          {"BAIRRO", "Centro"},
+                                                          {"NUMERO", "1"},
+                                                          {"CEP", "88000000"},
+                                                          {"PERC_PESSOAL", "48,5"},
+                                                          {"PERC_EDUCACAO", "25,25"},
+                                                          {"EMAIL", "contabil@saojoao.example"},
+                                                          {"SITE", "www.saojoao.example"}};
+        for (const auto& [campo, texto] : unidade)
+            digita(w, 0, campo, texto);
+        w->btnconfirmar->click();
+
+        // Expense authorisers: the first record from "&Alterar", a second one by the Down key.
+        w = abre(JanelaFilha::Ordenador);
+        w->btnalterar->click();
+        const QVector<QPair<QString, QString>> ordenador = {
+            {"CPF", "12345678909"},     {"DATA_INICIO", "01012013"},
+            {"DATA_FINAL", "31122016"}, {"MATRICULA", "MAT-0001"},
+            {"CODIGO_CARGO", "PREF"},   {"NOME", "José da Conceição"},
+            {"TIPO_LOGR", "AV"},        {"LOGRADOURO", "Avenida Brasil"},
+            {"COMPLEMENTO", "Sala 2"},  {"BAIRRO", "Centro"},
+            {"NUMERO", "100"},          {"CEP", "88000100"},
+            {"TIPO_CARGO", "1"}};
+        for (const auto& [campo, texto] : ordenador)
+            digita(w, 0, campo, texto);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        digita(w, 1, "CPF", "98765432100");
+        digita(w, 1, "NOME", "Maria Sem Endereço");
+        w->btnconfirmar->click();
+
+        // Legislation: two records through "&Incluir".
+        w = abre(JanelaFilha::Legis);
+        w->BtnIncluir->click();
+        digita(w, 0, "ARQUIVO", "Empenho.txt");
+        digita(w, 0, "TIPO", "12");
+        digita(w, 0, "LEI", "Lei 4.320/64");
+        w->btnconfirmar->click();
+        w->BtnIncluir->click();
+        digita(w, 1, "ARQUIVO", "Contas.txt");
+        digita(w, 1, "TIPO", "1");
+        w->btnconfirmar->click();
+
+        // Funded debt: two records, one with a negative amount.
+        w = abre(JanelaFilha::Fundada);
+        w->BtnIncluir->click();
+        const QVector<QPair<QString, QString>> fundada = {
+            {"EMPRESA", "1"},          {"LEI_AUT_DIVIDA", "123/2010"},
+            {"DTLEI", "01032010"},     {"VALOR_AUT_LEI", "1500000"},
+            {"NUM_CONTRATO", "CT-77"}, {"VALOR_CONTRATO", "1234567,891"},
+            {"ESPECIE_DIVIDA", "2"},   {"CPF_CNPJ", "12345678909"}};
+        for (const auto& [campo, texto] : fundada)
+            digita(w, 0, campo, texto);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+        digita(w, 1, "EMPRESA", "1");
+        digita(w, 1, "LEI_AUT_DIVIDA", "9/2012");
+        digita(w, 1, "VALOR_AUT_LEI", "-3,2");
+        w->btnconfirmar->click();
+        QCOMPARE(dialogos->texts(), QStringList(5, QStringLiteral("Arquivo Salvo com Sucesso!")));
+
+        for (const QString& xml : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao, ArquivoFundada})
+            COMPARE_FILE(caminho(xml), esperado(xml));
+
+        const QString saida = env->root() + QStringLiteral("saida/");
+        QDir().mkpath(saida);
+        VistaMuda vista;
+        Geracao g(vista);
+        OpcoesGeracao op;
+        op.entidade = QStringLiteral("00 - CONSOLIDADO");
+        op.mes = 0;
+        op.local = ProgramFolder(saida);
+        op.anual = false;
+        op.mensal = true;
+        g.Gera(op);
+        for (const char* txt : {"Unidade.txt", "Ordenado.txt", "Legisla.txt", "Fundada.txt"})
+            COMPARE_FILE(saida + QStringLiteral("VEDIR/") + txt, esperado(QString::fromLatin1(txt)));
+    }
+};
+
+QTEST_MAIN(TestRegistros)
+#include "test_registros.moc"
