@@ -199,7 +199,7 @@ class TestPrincipal : public QObject {
         QTest::newRow("sbconta") << "sbconta"
                                  << "Classificação das Contas"
                                  << "Classificação das Contas"
-                                 << "Classificação das Contas";
+                                 << "Classificação do Elenco do Plano de Contas";
         QTest::newRow("sblegis") << "sblegis"
                                  << "Cadastro de Legislação"
                                  << "Cadastro de Legislação"

@@ -1,10 +1,7 @@
 #include "Principal.h"
 
 #include "export/Gera.h"
-#include "registers/Fundada.h"
-#include "registers/Legisla.h"
-#include "registers/Ordenador.h"
-#include "registers/Unidade.h"
+#include "registers/Conta.h"
 
 #include "DataModule.h"
 #include "RelLog.h"
@@ -299,15 +296,15 @@ FabricaJanela FabricaPadrao(JanelaFilha janela) {
     case JanelaFilha::Gera:
         return [] { return new TFrmGera; };
     case JanelaFilha::Unidade:
-        return [] { return new TFrmUnidade; };
+        return [] { return JanelaProvisoria(QStringLiteral("Unidade Gestora")); };
     case JanelaFilha::Ordenador:
-        return [] { return new TFrmOrdenador; };
+        return [] { return JanelaProvisoria(QStringLiteral("Ordenador de Despesa")); };
     case JanelaFilha::Conta:
-        return [] { return JanelaProvisoria(QStringLiteral("Classificação das Contas")); };
+        return [] { return new TFrmConta; };
     case JanelaFilha::Legis:
-        return [] { return new TFrmLegis; };
+        return [] { return JanelaProvisoria(QStringLiteral("Cadastro de Legislação")); };
     case JanelaFilha::Fundada:
-        return [] { return new TFrmFundada; };
+        return [] { return JanelaProvisoria(QStringLiteral("Cadastro Dívida Fundada")); };
     }
     return {};
 }

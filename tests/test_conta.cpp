@@ -1,0 +1,525 @@
+// The account classification: the list of accounts with movements before and after the first
+// Confirmar, court numbers typed or picked with F1 from the court's chart, Confirmar writing both
+// account tables in one transaction (and rolling everything back when one update fails), the cancel,
+// the search of the list by code or title with bound texts, the search window over the chart, and
+// the chart file missing.
+#include "testenv.h"
+
+#include "platform/paths.h"
+#include "registers/Conta.h"
+#include "registers/RegisterFiles.h"
+#include "registers/pesConta.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+class TestConta : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TFrmConta> m_janela;
+    int m_pesquisas = 0;
+    std::function<void(TFrmPesConta&)> m_acao; // what the user does in the search window
+    std::function<int(TFrmPesConta&)> m_execPadrao;
+
+    TFrmConta& abre() {
+        m_janela = std::make_unique<TFrmConta>();
+        m_janela->resize(800, 500);
+        m_janela->show();
+        QApplication::setActiveWindow(m_janela.get());
+        if (!QTest::qWaitForWindowExposed(m_janela.get())) qWarning("window not exposed");
+        return *m_janela;
+    }
+
+    // The list as "BALCO=SEQ_TCE" per row, as the grid shows it.
+    QStringList lista() const {
+        QStringList out;
+        const ModeloTabela* m = m_janela->dsConta;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString() + u'=' + m->index(r, 2).data().toString();
+        return out;
+    }
+    int linha(const QString& balco) const {
+        const ModeloTabela* m = m_janela->dsConta;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == balco) return r;
+        return -1;
+    }
+    QString balcoAtual() const { return m_janela->CdsConta.asString(QStringLiteral("BALCO")); }
+    // Moves the grid to an account, as a click on its court number does.
+    void vai(const QString& balco) {
+        const int r = linha(balco);
+        QVERIFY2(r >= 0, qPrintable(balco));
+        m_janela->DBGrid1->setCurrentIndex(m_janela->dsConta->index(r, 2));
+        QCOMPARE(balcoAtual(), balco);
+    }
+    // Types a court number into an account's cell, as the grid's editor hands it over.
+    bool digita(const QString& balco, const QString& texto) {
+        vai(balco);
+        return m_janela->dsConta->setData(m_janela->dsConta->index(linha(balco), 2), texto, Qt::EditRole);
+    }
+    // SEQ_TCE of an account as the database holds it ("<null>" for NULL).
+    static QString noBanco(const QString& balco) {
+        auto c = DM->Conexao.openQuery(QStringLiteral("SELECT SEQ_TCE FROM CONPLA_TCE WHERE BALCO = ?"),
+                                       {Value::text(balco)});
+        if (!c->next()) return QStringLiteral("<missing>");
+        const Value v = c->value(0);
+        c->close();
+        return v.isNull() ? QStringLiteral("<null>") : v.asString();
+    }
+    bool modoEdicao() const {
+        const bool edicao = !m_janela->btnalterar->isEnabled();
+        if (edicao != m_janela->btnconfirmar->isEnabled())
+            qWarning("Alterar and Confirmar both enabled or disabled");
+        if (m_janela->btnfechar->text() !=
+                (edicao ? QStringLiteral("Cancela&r") : QStringLiteral("Fecha&r")) &&
+            m_janela->btnfechar->text() != QStringLiteral("&Fechar"))
+            qWarning("close button caption %s", qPrintable(m_janela->btnfechar->text()));
+        return edicao && m_janela->dsConta->editavel();
+    }
+
+    static void instalaElenco() {
+        const QString destino = NativePath(CaminhoElenco());
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        QFile::remove(destino);
+        QVERIFY(QFile::copy(FixturePath(QStringLiteral("conta/ELENCO_VEDIR.XML")), destino));
+    }
+
+    const QStringList kListaInicial = {"11111=101", "1112001=", "1112002=", "2111101=205"};
+    const QStringList kListaCompleta = {"111=", "11111=101", "1112001=", "1112002=", "2111101=205", "9999="};
+
+  private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_execPadrao = TFrmConta::ExecutaPesquisa;
+    }
+
+    void init() {
+        m_env = std::make_unique<TestEnv>();
+        m_env->createDatabase({QStringLiteral("conta/data.sql")});
+        m_env->openDataModule();
+        instalaElenco();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_pesquisas = 0;
+        m_acao = nullptr;
+        TFrmConta::ExecutaPesquisa = [this](TFrmPesConta& p) {
+            ++m_pesquisas;
+            p.show();
+            QCoreApplication::processEvents(); // a window without its chart closes here
+            if (p.isVisible() && m_acao) m_acao(p);
+            p.hide();
+            return p.result();
+        };
+    }
+    void cleanup() {
+        m_janela.reset();
+        m_dialogs.reset();
+        m_env.reset();
+        DM = nullptr;
+    }
+
+    // Opening lists the analytic accounts with movements once each; a Confirmar without changes
+    // commits an empty transaction, and from then on every account with movements is listed.
+    void lista_antes_e_depois() {
+        TFrmConta& j = abre();
+        QCOMPARE(j.windowTitle(), QStringLiteral("Classificação do Elenco do Plano de Contas"));
+        QCOMPARE(j.dsConta->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Conta VEXA"));
+        QCOMPARE(j.dsConta->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Título da Conta"));
+        QCOMPARE(j.dsConta->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Conta Tribunal (F1)"));
+        QCOMPARE(lista(), kListaInicial);
+        QCOMPARE(j.dsConta->index(2, 1).data().toString(), QStringLiteral("BANCO D'OESTE"));
+        QCOMPARE(balcoAtual(), QStringLiteral("11111"));
+        QVERIFY(!modoEdicao());
+        QCOMPARE(j.btnfechar->text(), QStringLiteral("&Fechar"));
+        QVERIFY(!(j.dsConta->flags(j.dsConta->index(0, 2)) & Qt::ItemIsEditable));
+
+        j.btnalterar->click();
+        QVERIFY(modoEdicao());
+        QVERIFY(j.dsConta->flags(j.dsConta->index(0, 2)) & Qt::ItemIsEditable);
+        QVERIFY(!(j.dsConta->flags(j.dsConta->index(0, 0)) & Qt::ItemIsEditable));
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
+        QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("OK"));
+        QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Information);
+        QVERIFY(!modoEdicao());
+        QCOMPARE(j.btnfechar->text(), QStringLiteral("Fecha&r"));
+        QVERIFY(!DM->Conexao.inTransaction());
+        QCOMPARE(lista(), kListaCompleta);
+        QCOMPARE(balcoAtual(), QStringLiteral("111"));
+        QCOMPARE(noBanco(QStringLiteral("11111")), QStringLiteral("101"));
+    }
+
+    // Confirmar writes the numbers of both tables' accounts (analytic and synthetic), clears a number
+    // erased, and passes over an account that is in neither table.
+    void confirmar_grava() {
+        TFrmConta& j = abre();
+        j.btnalterar->click();
+        // Typed into the grid's own editor and still open when Confirmar is pressed.
+        QVERIFY(digita(QStringLiteral("2111101"), QStringLiteral("206")));
+        vai(QStringLiteral("1112001"));
+        j.DBGrid1->edit(j.DBGrid1->currentIndex());
+        QWidget* editor = j.DBGrid1->editorAberto();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("111"));
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
+        QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("206"));
+        QCOMPARE(noBanco(QStringLiteral("11111")), QStringLiteral("101"));
+        QCOMPARE(lista(),
+                 QStringList({"111=", "11111=101", "1112001=111", "1112002=", "2111101=206", "9999="}));
+
+        // Second round: a synthetic account (the data module's CdsConta), an analytic one, a number
+        // erased, and the account of neither type.
+        j.btnalterar->click();
+        QVERIFY(digita(QStringLiteral("111"), QStringLiteral("7")));
+        QVERIFY(digita(QStringLiteral("11111"), QStringLiteral("102")));
+        QVERIFY(digita(QStringLiteral("2111101"), QString()));
+        QVERIFY(digita(QStringLiteral("9999"), QStringLiteral("5")));
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Registros alterados com Sucesso!"));
+        QCOMPARE(noBanco(QStringLiteral("111")), QStringLiteral("7"));
+        QCOMPARE(noBanco(QStringLiteral("11111")), QStringLiteral("102"));
+        QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("<null>"));
+        QCOMPARE(noBanco(QStringLiteral("9999")), QStringLiteral("<null>"));
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
+        QCOMPARE(lista(),
+                 QStringList({"111=7", "11111=102", "1112001=111", "1112002=", "2111101=", "9999="}));
+        QVERIFY(!modoEdicao());
+    }
+
+    // One update that fails rolls back the other table's and the same table's updates too; the
+    // window stays in edit mode with the list as the database holds it, and a later Confirmar works.
+    void confirmar_falha() {
+        TFrmConta& j = abre();
+        j.btnalterar->click();
+        j.btnconfirmar->click(); // the synthetic accounts are listed from now on
+        m_dialogs->shown.clear();
+        j.btnalterar->click();
+        QVERIFY(digita(QStringLiteral("111"), QStringLiteral("7")));       // data module's CdsConta
+        QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("112"))); // CdsContaVEXA
+        QVERIFY(digita(QStringLiteral("2111101"), QStringLiteral("666"))); // refused by the trigger
+        QVERIFY(digita(QStringLiteral("1112002"), QStringLiteral("113"))); // after the failure
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Erro ao Alterar os Registros!"});
+        QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("ERRO"));
+        QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
+        QVERIFY(!DM->Conexao.inTransaction());
+        QCOMPARE(noBanco(QStringLiteral("111")), QStringLiteral("<null>"));
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("<null>"));
+        QCOMPARE(noBanco(QStringLiteral("1112002")), QStringLiteral("<null>"));
+        QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("205"));
+        QCOMPARE(lista(), kListaCompleta);
+        QVERIFY(modoEdicao());
+        QCOMPARE(j.btnfechar->text(), QStringLiteral("Cancela&r"));
+
+        QVERIFY(digita(QStringLiteral("2111101"), QStringLiteral("207")));
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Registros alterados com Sucesso!"));
+        QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("207"));
+        QVERIFY(!modoEdicao());
+    }
+
+    // A cancel keeps on screen the rows already posted (by moving away) and drops the row being
+    // edited; nothing reaches the database until a later Confirmar writes the posted rows.
+    void cancelar() {
+        TFrmConta& j = abre();
+        j.btnalterar->click();
+        QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("111")));
+        QVERIFY(digita(QStringLiteral("1112002"), QStringLiteral("112"))); // posts 1112001
+        j.btnfechar->click();
+        QVERIFY(!modoEdicao());
+        QCOMPARE(lista(), QStringList({"11111=101", "1112001=111", "1112002=", "2111101=205"}));
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("<null>"));
+        QVERIFY(m_dialogs->shown.isEmpty());
+
+        j.btnalterar->click();
+        j.btnconfirmar->click();
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
+        QCOMPARE(noBanco(QStringLiteral("1112002")), QStringLiteral("<null>"));
+
+        // In browse mode the close button closes the window.
+        QVERIFY(j.isVisible());
+        j.btnfechar->click();
+        QVERIFY(!j.isVisible());
+    }
+
+    // F1 in edit mode opens the court's chart (with Shift held too); Confirmar there sets the current
+    // row's number, Fechar leaves it; a chart showing no row clears it; in browse mode F1 does nothing.
+    void f1_escolhe() {
+        TFrmConta& j = abre();
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1);
+        QCOMPARE(m_pesquisas, 0);
+
+        j.btnalterar->click();
+        vai(QStringLiteral("1112001"));
+        m_acao = [](TFrmPesConta& p) {
+            QVERIFY(p.edtpes->hasFocus() || !QApplication::activeWindow());
+            p.RadioButton3->setChecked(true);
+            QTest::keyClicks(p.edtpes, QStringLiteral("bancos c"));
+            QCOMPARE(p.edtpes->text(), QStringLiteral("BANCOS C"));
+            p.pes->click();
+            QCOMPARE(p.SeqAtual(), QStringLiteral("111"));
+            p.btnconfirmar->click();
+        };
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1);
+        QCOMPARE(m_pesquisas, 1);
+        QCOMPARE(lista()[linha(QStringLiteral("1112001"))], QStringLiteral("1112001=111"));
+
+        vai(QStringLiteral("1112002"));
+        m_acao = [](TFrmPesConta& p) {
+            p.edtpes->setText(QStringLiteral("112"));
+            p.pes->click();
+            p.btnconfirmar->click();
+        };
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1, Qt::ShiftModifier);
+        QCOMPARE(m_pesquisas, 2);
+        QCOMPARE(lista()[linha(QStringLiteral("1112002"))], QStringLiteral("1112002=112"));
+
+        // Fechar in the search window changes nothing.
+        vai(QStringLiteral("11111"));
+        m_acao = [](TFrmPesConta& p) {
+            p.edtpes->setText(QStringLiteral("205"));
+            p.pes->click();
+            p.btnfechar->click();
+        };
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1, Qt::ControlModifier);
+        QCOMPARE(m_pesquisas, 3);
+        QCOMPARE(lista()[linha(QStringLiteral("11111"))], QStringLiteral("11111=101"));
+
+        // A chart that shows no row: OK clears the number.
+        m_acao = [](TFrmPesConta& p) {
+            p.cdsxml.setFilterEquals(QStringLiteral("ULT_NIVEL"), QStringLiteral("nenhum"));
+            p.btnconfirmar->click();
+        };
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1);
+        QCOMPARE(lista()[linha(QStringLiteral("11111"))], QStringLiteral("11111="));
+
+        // Only Confirmar writes the numbers picked.
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("<null>"));
+        j.btnconfirmar->click();
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
+        QCOMPARE(noBanco(QStringLiteral("1112002")), QStringLiteral("112"));
+        QCOMPARE(noBanco(QStringLiteral("11111")), QStringLiteral("<null>"));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
+    }
+
+    // The chart file missing: the search window says which file it looked for and closes; the
+    // current row keeps its number.
+    void f1_sem_elenco() {
+        QVERIFY(QFile::remove(NativePath(CaminhoElenco())));
+        TFrmConta& j = abre();
+        j.btnalterar->click();
+        vai(QStringLiteral("2111101"));
+        bool agiu = false;
+        m_acao = [&agiu](TFrmPesConta&) { agiu = true; };
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1);
+        QCOMPARE(m_pesquisas, 1);
+        QVERIFY(!agiu);
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Warning);
+        QVERIFY2(m_dialogs->shown[0].text.contains(QStringLiteral("ELENCO_VEDIR.XML")),
+                 qPrintable(m_dialogs->shown[0].text));
+        QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("não encontrado")));
+        QCOMPARE(lista(), kListaInicial);
+        QVERIFY(modoEdicao());
+    }
+
+    // The search window as the program shows it (modal): a pick, then the chart missing, which
+    // closes the window from inside its modal loop instead of leaving it open and empty.
+    void f1_modal() {
+        TFrmConta::ExecutaPesquisa = m_execPadrao;
+        TFrmConta& j = abre();
+        j.btnalterar->click();
+        vai(QStringLiteral("1112002"));
+        QTimer::singleShot(0, this, [] {
+            QVERIFY(FrmPesConta && FrmPesConta->isVisible());
+            FrmPesConta->RadioButton2->setChecked(true);
+            FrmPesConta->edtpes->setText(QStringLiteral("2.1.1.1.1.9"));
+            FrmPesConta->pes->click();
+            FrmPesConta->btnconfirmar->click();
+        });
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1);
+        QCOMPARE(lista()[linha(QStringLiteral("1112002"))], QStringLiteral("1112002=666"));
+        QVERIFY(!FrmPesConta);
+
+        QVERIFY(QFile::remove(NativePath(CaminhoElenco())));
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1);
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("ELENCO_VEDIR.XML")));
+        QCOMPARE(lista()[linha(QStringLiteral("1112002"))], QStringLiteral("1112002=666"));
+        QVERIFY(!FrmPesConta);
+    }
+
+    // The search window over the chart: last-level rows only, in file order; a search by number,
+    // chart code or title moves to the first row that matches; a failed search stays put.
+    void elenco_data() {
+        QTest::addColumn<int>("coluna"); // 1 SEQ, 2 CONTA, 3 DESCRICAO
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("seq");
+        QTest::addColumn<int>("mensagens");
+        QTest::newRow("number") << 1 << "205"
+                                << "205" << 0;
+        QTest::newRow("number not equal") << 1 << "11"
+                                          << "101" << 0;
+        QTest::newRow("number of a filtered row") << 1 << "110"
+                                                  << "101" << 0;
+        QTest::newRow("not a number") << 1 << "abc"
+                                      << "101" << 1;
+        QTest::newRow("blank") << 1 << "   "
+                               << "101" << 0;
+        QTest::newRow("chart code") << 2 << "1.1.1.2"
+                                    << "111" << 0;
+        QTest::newRow("title, any case") << 3 << "bancos o"
+                                         << "50" << 0;
+        QTest::newRow("title, first in file order") << 3 << "BANC"
+                                                    << "111" << 0;
+        QTest::newRow("title with accents") << 3 << "BANCOS APLICAÇÃO"
+                                            << "112" << 0;
+        QTest::newRow("title not found") << 3 << "ZZZ"
+                                         << "101" << 0;
+        QTest::newRow("title untrimmed") << 3 << " CAIXA"
+                                         << "101" << 0;
+    }
+    void elenco() {
+        QFETCH(int, coluna);
+        QFETCH(QString, texto);
+        QFETCH(QString, seq);
+        QFETCH(int, mensagens);
+        TFrmPesConta p;
+        QCOMPARE(p.windowTitle(), QStringLiteral("Pesquisa Contas do Tribunal"));
+        p.show();
+        QCoreApplication::processEvents();
+        QVERIFY(p.isVisible());
+        QStringList seqs;
+        for (int r = 0; r < p.DataSource1->rowCount(); ++r)
+            seqs << p.DataSource1->index(r, 0).data().toString();
+        QCOMPARE(seqs, QStringList({"101", "111", "112", "205", "666", "50"}));
+        QCOMPARE(p.DataSource1->index(2, 2).data().toString(), QStringLiteral("BANCOS APLICAÇÃO"));
+        QCOMPARE(p.SeqAtual(), QStringLiteral("101"));
+        (coluna == 1 ? p.RadioButton1 : coluna == 2 ? p.RadioButton2 : p.RadioButton3)->setChecked(true);
+        p.edtpes->setText(texto);
+        p.pes->click();
+        QCOMPARE(p.SeqAtual(), seq);
+        QCOMPARE(p.DBGrid1->currentIndex().row(), seqs.indexOf(seq));
+        QCOMPARE(m_dialogs->shown.size(), mensagens);
+        QVERIFY(p.isVisible());
+    }
+
+    // The list's search: by code (bound to "BALCO = ?") or by title (bound to "TITCO LIKE ?"), moving
+    // to the first listed account whose code begins with the code found. A quote or SQL typed by the
+    // user is only text: it finds nothing, and the list goes to its first row.
+    void pesquisa_lista_data() {
+        QTest::addColumn<bool>("porCodigo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("code") << true << "1112002"
+                              << "1112002";
+        QTest::newRow("synthetic code: its first listed sub-account") << true << "1112"
+                                                                      << "1112001";
+        QTest::newRow("code not found") << true << "4"
+                                        << "11111";
+        QTest::newRow("blank: nothing happens") << true << "  "
+                                                << "2111101";
+        QTest::newRow("code untrimmed") << true << " 1112002"
+                                        << "11111";
+        QTest::newRow("quote in the code") << true << "' OR BALCO='1112002"
+                                           << "11111";
+        QTest::newRow("code longer than any") << true << QString(40, u'1') << "11111";
+        QTest::newRow("title") << false << "OESTE"
+                               << "1112002";
+        QTest::newRow("title with a quote") << false << "D'OESTE"
+                                            << "1112002";
+        QTest::newRow("title, quote and SQL") << false << "%' AND BALCO = '1112002' AND '%' = '"
+                                              << "11111";
+        QTest::newRow("title of an unlisted synthetic account") << false << "BANCOS"
+                                                                << "1112001";
+        QTest::newRow("title not found") << false << "INEXISTENTE"
+                                         << "11111";
+        QTest::newRow("title as wide as the column") << false << QString(90, u'A') << "11111";
+        QTest::newRow("title longer than any") << false << QString(120, u'A') << "11111";
+    }
+    void pesquisa_lista() {
+        QFETCH(bool, porCodigo);
+        QFETCH(QString, texto);
+        QFETCH(QString, esperado);
+        TFrmConta& j = abre();
+        vai(QStringLiteral("2111101"));
+        (porCodigo ? j.conta : j.desc)->setChecked(true);
+        j.PES->setText(texto);
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+        QCOMPARE(balcoAtual(), esperado);
+        QCOMPARE(j.DBGrid1->currentIndex().row(), linha(esperado));
+        QVERIFY(DM->QrAux.Params.isEmpty());
+    }
+
+    // Bad input: a court number that is not a whole number (typed, or stored in the database), and
+    // Alterar without synthetic accounts in the database.
+    void entradas_invalidas() {
+        {
+            TFrmConta& j = abre();
+            j.btnalterar->click();
+            QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("12A")));
+            QCOMPARE(m_dialogs->shown.size(), 1);
+            QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
+            QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("'12A'")));
+            QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("99999999999")));
+            QCOMPARE(lista(), kListaInicial);
+            m_janela.reset();
+        }
+        m_dialogs->shown.clear();
+        DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET SEQ_TCE = '12A' WHERE BALCO = '1112002'"));
+        abre();
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("'12A'")));
+        m_janela.reset();
+
+        m_dialogs->shown.clear();
+        DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET SEQ_TCE = NULL WHERE BALCO = '1112002'"));
+        DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET TIPO = 'A' WHERE TIPO = 'S'"));
+        TFrmConta& j = abre();
+        j.btnalterar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Não existem registros para alterar!"});
+        QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Warning);
+        QVERIFY(!modoEdicao());
+    }
+
+    // Rows alternate between two shades; the current cell of the focused grid is highlighted.
+    void pintura() {
+        TFrmConta& j = abre();
+        j.DBGrid1->setFocus();
+        vai(QStringLiteral("1112001"));
+        QTRY_VERIFY(j.DBGrid1->hasFocus());
+        const QImage img = j.DBGrid1->viewport()->grab().toImage();
+        auto cor = [&](int r, int c) {
+            const QRect rect = j.DBGrid1->visualRect(j.dsConta->index(r, c));
+            return QColor(img.pixel(rect.right() - 3, rect.top() + 2));
+        };
+        QCOMPARE(cor(0, 1), QColor(239, 239, 230));
+        QCOMPARE(cor(1, 1), QColor(247, 247, 239));
+        QCOMPARE(cor(2, 1), QColor(239, 239, 230));
+        QCOMPARE(cor(1, 2), QColor(247, 222, 156));
+        QCOMPARE(cor(1, 0), QColor(247, 247, 239));
+    }
+};
+
+QTEST_MAIN(TestConta)
+#include "test_conta.moc"
