@@ -2,6 +2,10 @@
 
 #include "export/Gera.h"
 #include "registers/Conta.h"
+#include "registers/Fundada.h"
+#include "registers/Legisla.h"
+#include "registers/Ordenador.h"
+#include "registers/Unidade.h"
 
 #include "DataModule.h"
 #include "RelLog.h"
@@ -296,15 +300,15 @@ FabricaJanela FabricaPadrao(JanelaFilha janela) {
     case JanelaFilha::Gera:
         return [] { return new TFrmGera; };
     case JanelaFilha::Unidade:
-        return [] { return JanelaProvisoria(QStringLiteral("Unidade Gestora")); };
+        return [] { return new TFrmUnidade; };
     case JanelaFilha::Ordenador:
-        return [] { return JanelaProvisoria(QStringLiteral("Ordenador de Despesa")); };
+        return [] { return new TFrmOrdenador; };
     case JanelaFilha::Conta:
         return [] { return new TFrmConta; };
     case JanelaFilha::Legis:
-        return [] { return JanelaProvisoria(QStringLiteral("Cadastro de Legislação")); };
+        return [] { return new TFrmLegis; };
     case JanelaFilha::Fundada:
-        return [] { return JanelaProvisoria(QStringLiteral("Cadastro Dívida Fundada")); };
+        return [] { return new TFrmFundada; };
     }
     return {};
 }
