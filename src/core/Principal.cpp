@@ -45,16 +45,6 @@ const QString NomeTribunal = QStringLiteral("Zerevidi do Vovado vo Zozedu ro Rud
 const QColor Teal(0x00, 0x80, 0x80);
 const QColor Fundo(0xEC, 0xE9, 0xD8);
 
-// ---- The child windows ----
-
-// Stands in for a window that the program does not have yet: an empty window with the button's caption.
-QWidget* JanelaProvisoria(const QString& titulo) {
-    auto* w = new QWidget;
-    w->setWindowTitle(titulo);
-    w->setAccessibleName(titulo);
-    return w;
-}
-
 // ---- Pictures ----
 
 QPixmap novaFigura(int w, int h) {
