@@ -502,6 +502,27 @@ class TestConta : public QObject {
         QVERIFY(!modoEdicao());
     }
 
+    // An empty list: Alterar starts a new, empty row; its number belongs to no account and is never
+    // written, and Confirmar still succeeds.
+    void lista_vazia() {
+        DM->Conexao.execute(QStringLiteral("DELETE FROM CONDIA_TCE"));
+        TFrmConta& j = abre();
+        QVERIFY(lista().isEmpty());
+        j.btnalterar->click();
+        QVERIFY(modoEdicao());
+        QCOMPARE(lista(), QStringList{"="});
+        QVERIFY(j.dsConta->setData(j.dsConta->index(0, 2), QStringLiteral("5"), Qt::EditRole));
+        QCOMPARE(lista(), QStringList{"=5"});
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
+        auto c = DM->Conexao.openQuery(QStringLiteral("SELECT COUNT(*) FROM CONPLA_TCE WHERE SEQ_TCE = '5'"));
+        QVERIFY(c->next());
+        QCOMPARE(c->value(0).asInteger(), 0);
+        c->close();
+        QVERIFY(lista().isEmpty());
+        QVERIFY(!modoEdicao());
+    }
+
     // Rows alternate between two shades; the current cell of the focused grid is highlighted.
     void pintura() {
         TFrmConta& j = abre();
