@@ -191,11 +191,11 @@ class TestPrincipal : public QObject {
         QTest::newRow("SbUnidade") << "SbUnidade"
                                    << "Unidade Gestora"
                                    << "Parâmetros da Unidade Gestora"
-                                   << "Unidade Gestora";
+                                   << "Parâmetros da Unidade Gestora";
         QTest::newRow("sbOrdenador") << "sbOrdenador"
                                      << "Ordenador de Despesa"
                                      << "Parâmetros do Ordenador de Despesa"
-                                     << "Ordenador de Despesa";
+                                     << "Configuração dos Parâmetros do Ordenador de Despesa";
         QTest::newRow("sbconta") << "sbconta"
                                  << "Classificação das Contas"
                                  << "Classificação das Contas"
@@ -203,11 +203,11 @@ class TestPrincipal : public QObject {
         QTest::newRow("sblegis") << "sblegis"
                                  << "Cadastro de Legislação"
                                  << "Cadastro de Legislação"
-                                 << "Cadastro de Legislação";
+                                 << "FrmLegis";
         QTest::newRow("sbdivida") << "sbdivida"
                                   << "Cadastro Dívida Fundada"
                                   << "Cadastro da Dívida Fundada"
-                                  << "Cadastro Dívida Fundada";
+                                  << "Cadastro da Dívida Fundada";
     }
     void troca() {
         QFETCH(QString, botao);
