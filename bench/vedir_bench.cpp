@@ -1,0 +1,587 @@
+// The benchmark of a generation run: one full run of the annual and monthly groups against a data
+// folder made by bench/make-synthetic, through the same driver and frame as the generator window,
+// then the bare fetch of the same queries through the same database layer (rows read and thrown
+// away). It prints where the time went, the rates, the longest stretch without a message pump and
+// the peak memory. It measures; it asserts nothing.
+//
+// Usage: vedir_bench <data folder> [--mes MM] [--entidade NN] [--sql FILE]
+// --sql writes the full text and parameters of every query of the run to FILE.
+#include "core/DataModule.h"
+#include "export/Geracao.h"
+#include "platform/errors.h"
+#include "platform/firebird.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "registers/RegisterFiles.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+void escreve(const QString& texto) {
+    std::fputs(texto.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// ---- Process figures ----
+
+// A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when it cannot be read.
+qint64 statusKb(const char* campo) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray chave = QByteArray(campo) + ':';
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        if (!linha.startsWith(chave)) continue;
+        return linha.mid(chave.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts a new peak: the kernel sets VmHWM back to the present resident set.
+bool reiniciaPico() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+double cpuSegundos() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+// The processors this process may run on, as nproc counts them.
+int nucleos() {
+    cpu_set_t conjunto;
+    CPU_ZERO(&conjunto);
+    return sched_getaffinity(0, sizeof conjunto, &conjunto) == 0 ? CPU_COUNT(&conjunto) : 0;
+}
+
+QString mb(qint64 kb) {
+    return kb < 0 ? QStringLiteral("?") : QString::number(kb / 1024.0, 'f', 1) + QStringLiteral(" MB");
+}
+QString seg(qint64 ns) {
+    return QString::number(ns / 1e9, 'f', 2) + QStringLiteral(" s");
+}
+QString ms(qint64 ns) {
+    return QString::number(ns / 1e6, 'f', 0) + QStringLiteral(" ms");
+}
+QString porSegundo(qint64 quantidade, qint64 ns) {
+    return ns <= 0 ? QStringLiteral("-") : QString::number(qRound64(quantidade / (ns / 1e9)));
+}
+
+// Lines (CR LF) and bytes of a written file.
+std::pair<qint64, qint64> contaLinhas(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return {0, 0};
+    qint64 linhas = 0, bytes = 0;
+    QByteArray bloco;
+    while (!(bloco = f.read(1 << 20)).isEmpty()) {
+        linhas += bloco.count('\n');
+        bytes += bloco.size();
+    }
+    return {linhas, bytes};
+}
+
+// ---- The family (source file) of each generator ----
+
+QString familia(const QString& metodo) {
+    static const QHash<QString, QString> mapa = [] {
+        QHash<QString, QString> m;
+        const struct {
+            const char* arquivo;
+            QStringList metodos;
+        } familias[] = {
+            {"Orcamento.cpp",
+             {"ORCAMTO", "UNIORC", "PROJAT", "ITEMREC", "DOTACAO", "PROGRAMA", "MOVFUN", "UNIORC_MES",
+              "PROJAT_MES", "MOVDOT", "PROGRAMA_MENSAL"}},
+            {"Contas.cpp", {"CONTA", "MOVCON", "CONCILIA", "LANCADA"}},
+            {"Empenhos.cpp", {"EMPENHO", "LIQUIDA", "NOTA", "ESTORNO"}},
+            {"Pagamentos.cpp", {"PAGAMENTO", "FOLHA", "RETEMP"}},
+            {"Viagens.cpp", {"BILHETES", "DIARIAS"}},
+            {"Registros.cpp",
+             {"UNIDADE", "ORDENADO", "FUNDADA", "LEGISLACAO", "EMENTA", "RECIBOS", "DIVERSO", "MOVDIV"}},
+        };
+        for (const auto& f : familias)
+            for (const QString& metodo : f.metodos)
+                m.insert(metodo, QString::fromLatin1(f.arquivo));
+        return m;
+    }();
+    return mapa.value(metodo, QStringLiteral("?"));
+}
+
+// ---- Message boxes answered without a screen ----
+
+class DialogosBench : public Dialogs {
+  public:
+    DialogosBench() { Dialogs::install(this); }
+    ~DialogosBench() override { Dialogs::install(nullptr); }
+    bool message(const MessageRequest& pedido, QWidget*) override {
+        mensagens << pedido.text;
+        return true;
+    }
+    QString chooseFolder(const QString&, const QString&, QWidget*) override { return {}; }
+    QStringList mensagens;
+};
+
+// ---- The view of the run ----
+
+// A query as one of the data module's query chains held it once the run had opened it.
+struct Consulta {
+    QString conjunto;
+    QString sql;
+    QVector<Value> parametros;
+    int gerador = -1; // place in the run order; -1: the driver, before the first generator
+    qint64 linhas = 0;
+    qint64 ns = 0;
+    qint64 primeiraNs = 0; // until the first row came (or the query said it had none)
+};
+
+struct Passo {
+    QString metodo;
+    QString arquivo;
+    QString registros;
+    int estado = -1;
+    qint64 linhas = 0, bytes = 0;
+    qint64 ns = 0;
+    qint64 maiorIntervaloNs = 0;
+    qint64 picoKb = 0; // VmHWM once the generator was done
+};
+
+class VistaBench : public GeracaoView {
+  public:
+    VistaBench(const QString& pastaSaida, const QVector<Gerador>& ordem) : m_pastaSaida(pastaSaida) {
+        for (const Gerador& g : ordem)
+            passos.append(Passo{QString::fromLatin1(g.metodo), {}, {}, -1, 0, 0, 0, 0, 0});
+        m_conjuntos = {{QStringLiteral("CdsAux"), &DM->CdsAux},
+                       {QStringLiteral("Cds"), &DM->Cds},
+                       {QStringLiteral("CdsConta"), &DM->CdsConta},
+                       {QStringLiteral("CdsContaVEXA"), &DM->CdsContaVEXA},
+                       {QStringLiteral("CdsConpla_tce"), &DM->CdsConpla_tce},
+                       {QStringLiteral("CdsCliente"), &DM->CdsCliente},
+                       {QStringLiteral("CdsLogo"), &DM->CdsLogo}};
+        m_vistos.resize(m_conjuntos.size());
+    }
+
+    QVector<Passo> passos;
+    QVector<Consulta> consultas;
+    qint64 maiorIntervaloNs = 0;
+    int geradorDoMaiorIntervalo = -1;
+    qint64 bombeios = 0;
+
+    int adicionaArquivo(const QString& nome) override {
+        vigia();
+        if (m_gerador < passos.size()) passos[m_gerador].arquivo = nome;
+        m_legendas.append(nome);
+        return m_legendas.size() - 1;
+    }
+    QString legendaArquivo(int linha) const override { return m_legendas.value(linha); }
+    void completaArquivo(int, const QString& registros, const QString&, const QString&, int estado) override {
+        vigia();
+        if (m_gerador >= passos.size()) return;
+        // Counting the lines is the bench's own work: it is left out of every time.
+        const qint64 antes = m_relogio.nsecsElapsed();
+        Passo& p = passos[m_gerador];
+        p.registros = registros;
+        p.estado = estado;
+        const auto [linhas, bytes] = contaLinhas(m_pastaSaida + p.arquivo);
+        p.linhas = linhas;
+        p.bytes = bytes;
+        m_descontoNs += m_relogio.nsecsElapsed() - antes;
+    }
+    void limpaArquivos() override { m_legendas.clear(); }
+    void p1Define(int, int) override { vigia(); }
+    void p1Avanca() override {}
+    void p2Define(int, int) override { vigia(); }
+    void p2Avanca() override {
+        vigia();
+        const qint64 agora = agoraNs();
+        if (m_gerador < passos.size()) {
+            passos[m_gerador].ns = agora - m_inicioGerador;
+            passos[m_gerador].picoKb = statusKb("VmHWM");
+            m_descontoNs += agoraNs() - agora;
+        }
+        m_inicioGerador = agoraNs();
+        ++m_gerador;
+    }
+    void travaInterface(bool travada) override {
+        vigia();
+        if (travada) {
+            m_relogio.start();
+            m_descontoNs = 0;
+            m_ultimoBombeio = m_inicioGerador = 0;
+        }
+    }
+    void processaMensagens() override {
+        vigia();
+        const qint64 agora = agoraNs();
+        const qint64 intervalo = agora - m_ultimoBombeio;
+        if (intervalo > maiorIntervaloNs) {
+            maiorIntervaloNs = intervalo;
+            geradorDoMaiorIntervalo = m_gerador;
+        }
+        if (m_gerador < passos.size())
+            passos[m_gerador].maiorIntervaloNs = std::max(passos[m_gerador].maiorIntervaloNs, intervalo);
+        ++bombeios;
+        QCoreApplication::processEvents();
+        m_ultimoBombeio = agoraNs();
+    }
+
+  private:
+    qint64 agoraNs() const { return m_relogio.isValid() ? m_relogio.nsecsElapsed() - m_descontoNs : 0; }
+
+    // Notes every query that a query chain of the data module holds open and that it did not hold
+    // at the previous look: the frame sets a chain's command text and parameters, then opens it, and
+    // calls the view before and after. This needs nothing from the frame; a chain opened on two
+    // queries between two calls of the view, or a query opened outside the data module's chains,
+    // would not be seen (no generator does either).
+    void vigia() {
+        for (int i = 0; i < m_conjuntos.size(); ++i) {
+            const ClientDataSet* c = m_conjuntos[i].second;
+            if (!c->active() || !c->provider()) continue;
+            const QString& sql = c->CommandText.isEmpty() ? c->provider()->CommandText : c->CommandText;
+            const QVector<Value>& parametros = c->provider()->Params;
+            auto& visto = m_vistos[i];
+            if (visto.has_value() && visto->first == sql && visto->second == parametros) continue;
+            visto = std::make_pair(sql, parametros);
+            consultas.append(
+                Consulta{m_conjuntos[i].first, sql, parametros, m_relogio.isValid() ? m_gerador : -1, 0, 0});
+        }
+    }
+
+    QString m_pastaSaida;
+    QVector<std::pair<QString, const ClientDataSet*>> m_conjuntos;
+    QVector<std::optional<std::pair<QString, QVector<Value>>>> m_vistos;
+    QStringList m_legendas;
+    QElapsedTimer m_relogio;
+    qint64 m_descontoNs = 0;
+    qint64 m_ultimoBombeio = 0;
+    qint64 m_inicioGerador = 0;
+    int m_gerador = 0;
+};
+
+// ---- The registers of the data folder ----
+
+void gravaRegistro(const QString& arquivo, const QVector<QVector<std::pair<const char*, Value>>>& linhas) {
+    DataTable t(CamposRegistro(arquivo));
+    t.open();
+    for (const auto& linha : linhas) {
+        t.append();
+        for (const auto& [campo, valor] : linha)
+            t.setValue(QString::fromLatin1(campo), valor);
+        t.post();
+    }
+    RegravaRegistro(t, arquivo);
+}
+
+void gravaRegistros() {
+    auto txt = [](const char* s) { return Value::text(QString::fromUtf8(s)); };
+    gravaRegistro(ArquivoUnidade, {{{"CNPJ", txt("76.208.145/0001-07")},
+                                    {"NOME", txt("PREFEITURA MUNICIPAL DE PORTO DAS ARAUCÁRIAS")},
+                                    {"DDD", Value::integer(42)},
+                                    {"TELEFONE", Value::integer(32201000)},
+                                    {"FAX", Value::integer(32201001)},
+                                    {"TIPO_LOGRADOURO", txt("AV")},
+                                    {"LOGRADOURO", txt("AVENIDA BRASIL")},
+                                    {"COMPLEMENTO", txt("PAÇO MUNICIPAL")},
+                                    {"BAIRRO", txt("CENTRO")},
+                                    {"NUMERO", txt("1500")},
+                                    {"CEP", Value::integer(85000000)},
+                                    {"PERC_PESSOAL", Value::real(48.5)},
+                                    {"PERC_EDUCACAO", Value::real(25.0)},
+                                    {"EMAIL", txt("contabilidade@araucarias.pr.gov.br")},
+                                    {"SITE", txt("www.araucarias.pr.gov.br")}}});
+    QVector<QVector<std::pair<const char*, Value>>> ordenadores;
+    const char* nomes[] = {"HELENA MARIA DE SOUZA", "ROBERTO CARLOS PEREIRA", "MARCOS ANTÔNIO GONÇALVES"};
+    const char* cpfs[] = {"52998224725", "11144477735", "39053344705"};
+    for (int i = 0; i < 3; ++i)
+        ordenadores.append({{"CPF", txt(cpfs[i])},
+                            {"DATA_INICIO", Value::date(QDate(2013, 1, 1))},
+                            {"DATA_FINAL", Value::date(QDate(2016, 12, 31))},
+                            {"MATRICULA", Value::text(QString::number(1000 + i))},
+                            {"CODIGO_CARGO", Value::text(QString::number(10 + i))},
+                            {"NOME", txt(nomes[i])},
+                            {"TIPO_LOGR", txt("RUA")},
+                            {"LOGRADOURO", txt("RUA DAS PALMEIRAS")},
+                            {"COMPLEMENTO", txt("CASA")},
+                            {"BAIRRO", txt("CENTRO")},
+                            {"NUMERO", Value::text(QString::number(100 + i))},
+                            {"CEP", Value::integer(85000010 + i)},
+                            {"TIPO_CARGO", Value::integer(1 + i % 2)}});
+    gravaRegistro(ArquivoOrdenador, ordenadores);
+    QVector<QVector<std::pair<const char*, Value>>> leis;
+    for (int i = 0; i < 20; ++i)
+        leis.append({{"ARQUIVO", Value::text(i % 2 ? QStringLiteral("MOVDOT") : QStringLiteral("ORCAMTO"))},
+                     {"TIPO", Value::integer(1 + i % 5)},
+                     {"LEI", Value::text(QStringLiteral("%1/2013").arg(3870 + i))}});
+    gravaRegistro(ArquivoLegislacao, leis);
+    QVector<QVector<std::pair<const char*, Value>>> dividas;
+    for (int i = 0; i < 6; ++i)
+        dividas.append({{"EMPRESA", Value::integer(1 + i % 3)},
+                        {"LEI_AUT_DIVIDA", Value::text(QStringLiteral("%1/2011").arg(3400 + i))},
+                        {"DTLEI", Value::date(QDate(2011, 3 + i, 10))},
+                        {"VALOR_AUT_LEI", Value::real(1500000.0 + i * 250000)},
+                        {"NUM_CONTRATO", Value::text(QStringLiteral("CT-%1/2011").arg(10 + i))},
+                        {"VALOR_CONTRATO", Value::real(1200000.0 + i * 200000)},
+                        {"ESPECIE_DIVIDA", Value::integer(1 + i % 3)},
+                        {"CPF_CNPJ", txt("00360305000104")}});
+    gravaRegistro(ArquivoFundada, dividas);
+}
+
+const QStringList kMeses = {"01 - JANEIRO",  "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
+                            "05 - MAIO",     "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
+                            "09 - SETEMBRO", "10 - OUTUBRO",   "11 - NOVEMBRO", "12 - DEZEMBRO"};
+
+int uso(const QString& erro) {
+    if (!erro.isEmpty()) escreve(QStringLiteral("vedir_bench: ") + erro);
+    escreve(QStringLiteral("uso: vedir_bench <pasta dos dados> [--mes MM] [--entidade NN] [--sql ARQUIVO]"));
+    return 2;
+}
+
+int executa(const QStringList& args) {
+    QString pasta;
+    int mes = 6;
+    QString entidade = QStringLiteral("00 - CONSOLIDADO");
+    QString arquivoSql;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--sql" && i + 1 < args.size()) {
+            arquivoSql = args[++i];
+        } else if ((a == u"--mes" || a == u"--entidade") && i + 1 < args.size()) {
+            const QString v = args[++i];
+            bool ok = false;
+            const int n = v.toInt(&ok);
+            if (a == u"--mes") {
+                if (!ok || v.size() > 2 || n < 1 || n > 12)
+                    return uso(QStringLiteral("mês inválido: \"%1\" (de 1 a 12)").arg(v));
+                mes = n;
+            } else {
+                if (!ok || v.size() > 2 || n < 0 || n > 99)
+                    return uso(QStringLiteral("entidade inválida: \"%1\" (dois dígitos)").arg(v));
+                entidade = n == 0 ? QStringLiteral("00 - CONSOLIDADO")
+                                  : QStringLiteral("%1 - ENTIDADE").arg(n, 2, 10, QLatin1Char('0'));
+            }
+        } else if (pasta.isEmpty() && !a.startsWith(u'-')) {
+            pasta = a;
+        } else {
+            return uso(QStringLiteral("argumento inesperado: \"%1\"").arg(a));
+        }
+    }
+    if (pasta.isEmpty()) return uso({});
+    pasta = QFileInfo(pasta).absoluteFilePath() + u'/';
+    if (!QFileInfo::exists(pasta + QStringLiteral("vexa.ini")))
+        return uso(
+            QStringLiteral("a pasta não tem vexa.ini (crie-a com bench/make-synthetic): %1").arg(pasta));
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        QDir().mkpath(pasta + QStringLiteral("fblock"));
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(pasta + QStringLiteral("fblock")));
+    }
+
+    SetExecutableFolder(pasta);
+    DialogosBench dialogos;
+    gravaRegistros();
+    const QString saida = pasta + QStringLiteral("saida/");
+    QDir(saida + QStringLiteral("VEDIR")).removeRecursively();
+    QDir().mkpath(saida);
+
+    const qint64 rssInicial = statusKb("VmRSS");
+    auto dm = std::make_unique<TDM>();
+    DM = dm.get();
+    struct SoltaDM {
+        ~SoltaDM() { DM = nullptr; }
+    } soltaDM;
+
+    const QVector<Gerador>& ordem = Geracao::OrdemExecucao();
+    VistaBench vista(saida + QStringLiteral("VEDIR/"), ordem);
+    Geracao geracao(vista);
+    OpcoesGeracao op;
+    op.entidade = entidade;
+    op.mes = mes - 1;
+    op.local = ProgramFolder(saida);
+    op.anual = true;
+    op.mensal = true;
+
+    escreve(QStringLiteral("vedir_bench: %1, mês %2, entidade \"%3\", %4 núcleos (nproc)")
+                .arg(DM->NomeBanco, kMeses[mes - 1], entidade)
+                .arg(nucleos()));
+
+    // The full run.
+    const bool picoProprio = reiniciaPico();
+    const double cpuAntes = cpuSegundos();
+    QElapsedTimer relogio;
+    relogio.start();
+    geracao.Gera(op);
+    const qint64 execucaoNs = relogio.nsecsElapsed();
+    const double cpuExecucao = cpuSegundos() - cpuAntes;
+    const qint64 picoExecucao = statusKb("VmHWM");
+    DM->Cds.close();
+    DM->CdsConpla_tce.close();
+    DM->CdsAux.close();
+
+    // The bare fetch of the same queries, rows read and thrown away.
+    reiniciaPico();
+    const double cpuAntesBusca = cpuSegundos();
+    relogio.restart();
+    qint64 linhasLidas = 0;
+    for (Consulta& c : vista.consultas) {
+        QElapsedTimer r;
+        r.start();
+        auto cursor = DM->Conexao.openQuery(c.sql, c.parametros);
+        bool linha = cursor->next();
+        c.primeiraNs = r.nsecsElapsed();
+        for (; linha; linha = cursor->next())
+            ++c.linhas;
+        cursor.reset();
+        c.ns = r.nsecsElapsed();
+        linhasLidas += c.linhas;
+    }
+    const qint64 buscaNs = relogio.nsecsElapsed();
+    const double cpuBusca = cpuSegundos() - cpuAntesBusca;
+    const qint64 picoBusca = statusKb("VmHWM");
+
+    if (!arquivoSql.isEmpty()) {
+        QFile f(arquivoSql);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            throw FileError(QStringLiteral("Não é possível gravar o arquivo: ") + arquivoSql);
+        for (const Consulta& c : vista.consultas) {
+            QStringList parametros;
+            for (const Value& v : c.parametros)
+                parametros << QStringLiteral("'%1'").arg(v.asString());
+            f.write(QStringLiteral("-- %1, %2 rows, %3; parameters: %4\n%5;\n\n")
+                        .arg(c.gerador < 0 ? QStringLiteral("driver") : vista.passos.value(c.gerador).metodo)
+                        .arg(c.linhas)
+                        .arg(ms(c.ns), parametros.join(QStringLiteral(", ")), c.sql)
+                        .toUtf8());
+        }
+    }
+
+    // Report
+    qint64 linhasEscritas = 0, bytesEscritos = 0;
+    QStringList presentes, ausentes;
+    for (const Passo& p : vista.passos) {
+        linhasEscritas += p.linhas;
+        bytesEscritos += p.bytes;
+        const QString f = familia(p.metodo);
+        if (!p.arquivo.isEmpty()) {
+            if (!presentes.contains(f)) presentes << f;
+        }
+    }
+    for (const Passo& p : vista.passos) {
+        const QString f = familia(p.metodo);
+        if (!presentes.contains(f) && !ausentes.contains(f)) ausentes << f;
+    }
+
+    escreve({});
+    escreve(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                .arg(QStringLiteral("generator"), -16)
+                .arg(QStringLiteral("file"), -13)
+                .arg(QStringLiteral("records"), 8)
+                .arg(QStringLiteral("lines"), 8)
+                .arg(QStringLiteral("MB"), 7)
+                .arg(QStringLiteral("run"), 10)
+                .arg(QStringLiteral("fetch"), 10)
+                .arg(QStringLiteral("max gap"), 10)
+                .arg(QStringLiteral("VmHWM"), 10));
+    for (int g = 0; g < vista.passos.size(); ++g) {
+        const Passo& p = vista.passos[g];
+        qint64 buscaGerador = 0;
+        for (const Consulta& c : vista.consultas)
+            if (c.gerador == g) buscaGerador += c.ns;
+        escreve(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                    .arg(p.metodo, -16)
+                    .arg(p.arquivo.isEmpty() ? QStringLiteral("(not written)") : p.arquivo, -13)
+                    .arg(p.registros, 8)
+                    .arg(p.linhas, 8)
+                    .arg(QString::number(p.bytes / 1048576.0, 'f', 2), 7)
+                    .arg(ms(p.ns), 10)
+                    .arg(buscaGerador ? ms(buscaGerador) : QString(), 10)
+                    .arg(ms(p.maiorIntervaloNs), 10)
+                    .arg(mb(p.picoKb), 10));
+    }
+    escreve(
+        QStringLiteral("(run: from the end of the previous generator, the first one with the driver's start; "
+                       "fetch: the bare fetch of its queries; max gap: the longest stretch without a pump; "
+                       "VmHWM: the peak so far)"));
+    escreve({});
+    escreve(QStringLiteral(
+                "queries (%1), in the order the run opened them (rows, bare fetch, time to the first row):")
+                .arg(vista.consultas.size()));
+    for (const Consulta& c : vista.consultas) {
+        const QString onde = c.gerador < 0 ? QStringLiteral("driver") : vista.passos.value(c.gerador).metodo;
+        QString texto = c.sql.simplified();
+        if (texto.size() > 70) texto = texto.left(67) + QStringLiteral("...");
+        escreve(QStringLiteral("  %1 %2 %3 %4 %5  %6")
+                    .arg(onde, -16)
+                    .arg(c.conjunto, -13)
+                    .arg(c.linhas, 8)
+                    .arg(ms(c.ns), 9)
+                    .arg(ms(c.primeiraNs), 9)
+                    .arg(texto));
+    }
+    escreve({});
+    escreve(QStringLiteral("generator families present: %1").arg(presentes.join(QStringLiteral(", "))));
+    if (!ausentes.isEmpty())
+        escreve(QStringLiteral("generator families not written yet: %1")
+                    .arg(ausentes.join(QStringLiteral(", "))));
+    escreve(QStringLiteral("messages: %1").arg(dialogos.mensagens.join(QStringLiteral(" | "))));
+    escreve({});
+    escreve(QStringLiteral("full run:            %1 (CPU %2 s)")
+                .arg(seg(execucaoNs))
+                .arg(cpuExecucao, 0, 'f', 2));
+    escreve(QStringLiteral("bare fetch:          %1 (CPU %2 s), %3 queries, %4 rows")
+                .arg(seg(buscaNs))
+                .arg(cpuBusca, 0, 'f', 2)
+                .arg(vista.consultas.size())
+                .arg(linhasLidas));
+    escreve(
+        QStringLiteral("run / fetch:         %1")
+            .arg(buscaNs > 0 ? QString::number(double(execucaoNs) / buscaNs, 'f', 2) : QStringLiteral("-")));
+    escreve(QStringLiteral("rows per second:     %1 (run), %2 (bare fetch)")
+                .arg(porSegundo(linhasLidas, execucaoNs), porSegundo(linhasLidas, buscaNs)));
+    escreve(QStringLiteral("lines per second:    %1 (%2 lines, %3 MB written)")
+                .arg(porSegundo(linhasEscritas, execucaoNs))
+                .arg(linhasEscritas)
+                .arg(bytesEscritos / 1048576.0, 0, 'f', 1));
+    const QString onde = vista.geradorDoMaiorIntervalo < 0
+                             ? QStringLiteral("driver")
+                             : vista.passos.value(vista.geradorDoMaiorIntervalo).metodo;
+    escreve(QStringLiteral("longest pump gap:    %1 (in %2; %3 pumps)")
+                .arg(ms(vista.maiorIntervaloNs), onde)
+                .arg(vista.bombeios));
+    escreve(QStringLiteral(
+                "peak memory (VmHWM): %1 during the run, %2 during the bare fetch%3; %4 before the run")
+                .arg(mb(picoExecucao), mb(picoBusca),
+                     picoProprio ? QString() : QStringLiteral(" (peak not reset: whole process)"),
+                     mb(rssInicial)));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        return executa(app.arguments());
+    } catch (const AppError& e) {
+        escreve(QStringLiteral("vedir_bench: erro: ") + e.message());
+    } catch (const std::exception& e) {
+        escreve(QStringLiteral("vedir_bench: erro: ") + QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}
