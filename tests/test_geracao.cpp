@@ -384,6 +384,42 @@ private slots:
         QCOMPARE(logSalvo().recordCount(), 11);
     }
 
+    void cancelStopsARunningQuery() {
+        VistaTeste vista;
+        Geracao g(vista);
+        // A query that takes a while before its one row: a count over a cross join of system tables,
+        // which the database goes on computing after a cancel.
+        DM->Qr.CommandText = "SELECT COUNT(*) AS N FROM RDB$FIELDS A, RDB$FIELDS B, RDB$RELATIONS C";
+        DM->Qr.Params.clear();
+        int bombeios = 0;
+        vista.aoBombear = [&] {
+            if (++bombeios == 3) Cancelado = 1;
+        };
+        Cancelado = 0;
+        g.AbreConsulta(DM->Cds);
+        // The cancel took effect at once: no row, no error; the query is left to end on its own.
+        QCOMPARE(DM->Cds.recordCount(), 0);
+        QCOMPARE(bombeios, 3);
+        Cancelado = 0;
+        // The next query waits for it; the connection is still good.
+        DM->Qr.CommandText = "SELECT COUNT(*) AS N FROM TABEMPRESA";
+        g.AbreConsulta(DM->Cds);
+        QCOMPARE(DM->Cds.asString("N"), QStringLiteral("3"));
+    }
+
+    void cancelStopsFetchingRows() {
+        VistaTeste vista;
+        Geracao g(vista);
+        // Millions of rows that arrive at once: the cancel stops the fetch between two rows.
+        DM->Qr.CommandText = "SELECT A.RDB$FIELD_NAME FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C";
+        DM->Qr.Params.clear();
+        vista.aoBombear = [&] { Cancelado = 1; };
+        Cancelado = 0;
+        g.AbreConsulta(DM->Cds);
+        QCOMPARE(DM->Cds.recordCount(), 0);
+        Cancelado = 0;
+    }
+
     void runOrder() {
         const auto& ordem = Geracao::OrdemExecucao();
         QCOMPARE(ordem.size(), 32);

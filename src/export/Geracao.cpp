@@ -11,6 +11,9 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,6 +72,7 @@ QString TamanhoArquivo(const QString& nativePath) {
 Geracao::Geracao(GeracaoView& view) : m_view(view) { m_log.setFields(RegistroLogFields()); }
 
 Geracao::~Geracao() {
+    aguardaConsultaAbandonada();
     // A window closed after an error leaves no file open on the channel.
     if (Status == QStringLiteral("A")) {
         try {
@@ -157,6 +161,7 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     ErroArquivo = 0;
 
     // The run state: every value the queries receive is produced and checked here.
+    aguardaConsultaAbandonada();
     const QString mes = kMeses[op.mes].left(2);
     DM->CdsAux.close();
     DM->QrAux.CommandText = QStringLiteral("select * from cadcli");
@@ -301,6 +306,58 @@ void Geracao::SalvaLog() {
 
 // ---- The common frame ----
 
+void Geracao::aguardaConsultaAbandonada() {
+    if (!m_consultaAbandonada.valid()) return;
+    try {
+        m_consultaAbandonada.get();
+    } catch (...) {
+        // Its rows and its errors belong to a run that was cancelled.
+    }
+}
+
+void Geracao::AbreConsulta(ClientDataSet& cds) {
+    aguardaConsultaAbandonada();
+    // The query runs (prepare, execute, fetch of every row) on a thread of its own, into rows of its
+    // own; this thread pumps the queue meanwhile. Nothing shared is touched by that thread but the
+    // connection, which serialises its calls.
+    struct Resultado {
+        QVector<FieldDef> campos;
+        std::vector<Row> linhas;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    auto abandonada = std::make_shared<std::atomic<bool>>(false);
+    auto consulta = std::async(std::launch::async, [&cds, resultado, abandonada] {
+        std::unique_ptr<FbCursor> c = cds.openCursor();
+        resultado->campos = c->fields();
+        while (!abandonada->load() && c->next()) resultado->linhas.push_back(c->row());
+    });
+    while (consulta.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        Bombeia();
+        if (Cancelado == 1) {
+            // The cancel takes effect now: the query is asked to stop and left to end on its own.
+            abandonada->store(true);
+            DM->Conexao.cancelOperation();
+            m_consultaAbandonada = std::move(consulta);
+            cds.close();
+            cds.DataTable::open(); // empty, without running the query again
+            return;
+        }
+    }
+    try {
+        consulta.get();
+    } catch (const AppError&) {
+        if (Cancelado == 0) throw;
+        cds.close(); // stopped by the cancel: no rows
+        cds.DataTable::open();
+        return;
+    }
+    cds.close();
+    cds.setFields(resultado->campos);
+    cds.reserve(static_cast<qsizetype>(resultado->linhas.size()));
+    for (Row& linha : resultado->linhas) cds.appendLoaded(std::move(linha));
+    cds.DataTable::open();
+}
+
 void Geracao::abreFonte(ArquivoExportacao& a, DataTable*& fonte) {
     switch (a.fonte) {
     case ArquivoExportacao::Fonte::Banco: {
@@ -310,7 +367,7 @@ void Geracao::abreFonte(ArquivoExportacao& a, DataTable*& fonte) {
         DM->Cds.clearFilter();
         DM->Qr.CommandText = a.sql;
         DM->Qr.Params = a.parametros;
-        DM->Cds.open();
+        AbreConsulta(DM->Cds);
         fonte = &DM->Cds;
         break;
     }
@@ -344,6 +401,7 @@ void Geracao::Escreve(ArquivoExportacao& a) {
     if (a.prepara) a.prepara();
     DataTable* fonte = nullptr;
     abreFonte(a, fonte);
+    if (Cancelado == 1) return; // cancelled while the source was read
     const QString arquivoLog = a.arquivoLog.isEmpty() ? a.nome.toUpper() : a.arquivoLog;
 
     // Column indices are resolved once; a column the source lacks is reported by name.

@@ -9,6 +9,9 @@
 #include <QVector>
 
 #include <functional>
+#include <future>
+
+class ClientDataSet;
 
 // What a run shows and asks of its window.
 class GeracaoView {
@@ -127,6 +130,11 @@ public:
 
     // The common frame of a generator.
     void Escreve(ArquivoExportacao& arquivo);
+    // Opens a query chain of the data module while the message queue goes on being pumped, so that
+    // the window answers and a cancel takes effect at once. After a cancel the chain is left empty
+    // and Cancelado tells the caller to stop; the abandoned query is asked to stop and is waited for
+    // before the connection is used again by this run or the window goes away.
+    void AbreConsulta(ClientDataSet& cds);
     // Writes a line (Str plus CR LF) on the open file.
     void GravaLinha(const QString& linha);
     // The view's message pump, at most every few milliseconds.
@@ -178,12 +186,14 @@ private:
     void arquivoVazio(const QString& nome);
     void abreFonte(ArquivoExportacao& arquivo, DataTable*& fonte);
     void destrava();
+    void aguardaConsultaAbandonada();
     GeracaoView& m_view;
     DataTable m_log;
     bool m_emExecucao = false;
     QString m_arquivoAberto;
     qint64 m_ultimoBombeio = 0;
     qint64 m_intervaloBombeio = 15;
+    std::future<void> m_consultaAbandonada;
 };
 
 // The caption "Tamanho" of a file: its size in Kb with 3 decimals, or 1 when it is not found.

@@ -79,7 +79,7 @@ const QString kSql = QStringLiteral(
 
 // Merges the month's payment rows into one record per payment, fills `tabela` (CDSPAG) with them in
 // key order and answers, per record, whether one of its bank accounts has no agency.
-QVector<bool> mesclaPagamentos(DataTable& tabela) {
+QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
     tabela.close();
     tabela.setFields(camposPagamento());
     tabela.open();
@@ -89,7 +89,8 @@ QVector<bool> mesclaPagamentos(DataTable& tabela) {
     cds.close();
     DM->Qr.CommandText = kSql;
     DM->Qr.Params = mesEAno();
-    cds.open();
+    geracao.AbreConsulta(cds);
+    if (Cancelado == 1) return {};
     if (Entidade != QStringLiteral("00"))
         cds.setFilterEquals(QStringLiteral("EMPRESA"), Entidade);
     else
@@ -203,7 +204,7 @@ void Geracao::PAGAMENTO() {
     a.fonte = ArquivoExportacao::Fonte::Tabela;
     a.tabela = &CDSPAG;
     a.filtro = ArquivoExportacao::Filtro::Nenhum; // the merge has taken only the entity's rows
-    a.prepara = [this, &semAgencia] { semAgencia = mesclaPagamentos(CDSPAG); };
+    a.prepara = [this, &semAgencia] { semAgencia = mesclaPagamentos(*this, CDSPAG); };
     // The file names no agency for an account without one ("000000"): the court refuses such a
     // payment, so the accountant is told.
     auto agenciaVazia = [&semAgencia](const DataTable& t) {

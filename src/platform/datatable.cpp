@@ -39,6 +39,8 @@ void DataTable::setFields(QVector<FieldDef> fields) {
     m_fields = std::move(fields);
     m_fieldIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i) m_fieldIndex.insert(m_fields[i].name.toUpper(), i);
+    // A "field = value" filter names its field: it now reads that field among the new ones.
+    if (!m_filterField.isEmpty()) compileFilterEquals();
     m_rows.clear();
     m_deleted.clear();
     rebuildVisible();
@@ -92,29 +94,40 @@ void DataTable::appendLoaded(Row row) {
 }
 
 void DataTable::setFilter(std::function<bool(const Row&)> predicate) {
+    m_filterField.clear();
     m_filter = std::move(predicate);
     rebuildVisible();
     first();
 }
 
 void DataTable::setFilterEquals(const QString& field, const QString& value) {
-    const int f = requireField(field);
+    requireField(field);
+    m_filterField = field;
+    m_filterValue = value;
+    compileFilterEquals();
+    rebuildVisible();
+    first();
+}
+
+void DataTable::compileFilterEquals() {
+    const int f = fieldIndex(m_filterField);
+    if (f < 0) {
+        // The field is not among the new fields: nothing matches until the filter is set again.
+        m_filter = [](const Row&) { return false; };
+        return;
+    }
+    const QString wanted = rightTrimmed(m_filterValue);
+    bool ok = false;
+    const double number = QString(wanted).trimmed().replace(u',', u'.').toDouble(&ok);
     if (isNumeric(m_fields[f].type)) {
-        bool ok = false;
-        const double wanted = QString(value).trimmed().replace(u',', u'.').toDouble(&ok);
-        setFilter([f, wanted, ok](const Row& row) { return ok && !row[f].isNull() && row[f].asFloat() == wanted; });
+        m_filter = [f, number, ok](const Row& row) { return ok && !row[f].isNull() && row[f].asFloat() == number; };
     } else {
-        const QString wanted = rightTrimmed(value);
-        setFilter([f, wanted](const Row& row) {
+        m_filter = [f, wanted, number, ok](const Row& row) {
             const Value& v = row[f];
-            if ((v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Decimal ||
-                 v.kind() == Value::Kind::Float)) {
-                bool ok = false;
-                const double w = QString(wanted).replace(u',', u'.').toDouble(&ok);
-                return ok && v.asFloat() == w;
-            }
+            if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Decimal || v.kind() == Value::Kind::Float)
+                return ok && v.asFloat() == number;
             return rightTrimmed(v.asString()) == wanted;
-        });
+        };
     }
 }
 

@@ -36,7 +36,7 @@ public:
     DataTable() = default;
     explicit DataTable(QVector<FieldDef> fields);
 
-    // Definition
+    // Definition (drops the rows; a filter or an index on a field by name stays on that name)
     void setFields(QVector<FieldDef> fields);
     const QVector<FieldDef>& fields() const { return m_fields; }
     int fieldCount() const { return m_fields.size(); }
@@ -56,6 +56,7 @@ public:
     // Filter on the whole row; only matching rows are visible.
     void setFilter(std::function<bool(const Row&)> predicate);
     // "field = value": numeric fields compare as numbers, the others as text without trailing blanks.
+    // The filter names its field: after new fields are set it reads the field of that name.
     void setFilterEquals(const QString& field, const QString& value);
     void clearFilter();
     bool filtered() const { return static_cast<bool>(m_filter); }
@@ -122,7 +123,10 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     State m_state = State::Inactive;
+    void compileFilterEquals();
     std::function<bool(const Row&)> m_filter;
+    QString m_filterField; // set by setFilterEquals
+    QString m_filterValue;
     std::function<void(DataTable&)> m_afterClose;
     QString m_indexField;
     mutable QHash<QString, int> m_keyIndex; // key text -> storage index; rebuilt when stale

@@ -452,6 +452,16 @@ void FbConnection::createDatabase(const ConnectionParams& p) {
     }
 }
 
+void FbConnection::cancelOperation() {
+    if (!m_attachment) return;
+    try {
+        Status st;
+        m_attachment->cancelOperation(&st, fb_cancel_raise);
+    } catch (const FbException&) {
+        // Nothing was running: there is nothing to stop.
+    }
+}
+
 ITransaction* FbConnection::startImplicit() {
     Status st;
     IXpbBuilder* tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);

@@ -99,6 +99,9 @@ public:
     std::unique_ptr<FbCursor> openQuery(const QString& sql, const QVector<Value>& params = {});
     // Runs a statement that returns no rows; returns the number of rows it changed.
     qint64 execute(const QString& sql, const QVector<Value>& params = {});
+    // Asks the database to stop the statement running on this connection (from another thread than
+    // the one running it); that statement then fails with Firebird's "operation was cancelled".
+    void cancelOperation();
     // Creates an empty database file (used by tests and the demo set-up).
     static void createDatabase(const ConnectionParams& params);
 
