@@ -2,6 +2,7 @@
 // revenue, byte for byte for the consolidated run and for one entity, with the chart's validation
 // entries; the reconciliation of a leap February; a failing query; the demo data.
 #include "testenv.h"
+#include "vistateste.h"
 
 #include "export/Geracao.h"
 #include "platform/datapacket.h"
@@ -14,37 +15,6 @@
 #include <QTest>
 
 namespace {
-struct LinhaLista {
-    QString nome, registros;
-    int estado = 3;
-};
-
-class VistaTeste : public GeracaoView {
-  public:
-    QVector<LinhaLista> linhas;
-    int adicionaArquivo(const QString& nome) override {
-        linhas.append({nome, {}, 3});
-        return linhas.size() - 1;
-    }
-    QString legendaArquivo(int l) const override { return linhas.value(l).nome; }
-    void completaArquivo(int l, const QString& r, const QString&, const QString&, int e) override {
-        linhas[l].registros = r;
-        linhas[l].estado = e;
-    }
-    void limpaArquivos() override { linhas.clear(); }
-    void p1Define(int, int) override {}
-    void p1Avanca() override {}
-    void p2Define(int, int) override {}
-    void p2Avanca() override {}
-    void travaInterface(bool) override {}
-    void processaMensagens() override {}
-    const LinhaLista* linha(const QString& nome) const {
-        for (const auto& l : linhas)
-            if (l.nome == nome) return &l;
-        return nullptr;
-    }
-};
-
 const QStringList kArquivos = {"Contas.txt", "MovCon.txt", "Concilia.txt", "Lancada.txt"};
 } // namespace
 

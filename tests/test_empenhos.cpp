@@ -2,6 +2,7 @@
 // entries, for the consolidated run and for one entity; a month without rows; the payments merge
 // under a cancel; a database error in the middle of the run.
 #include "testenv.h"
+#include "vistateste.h"
 
 #include "export/Geracao.h"
 #include "platform/datapacket.h"
@@ -14,41 +15,6 @@
 #include <QTest>
 
 namespace {
-class VistaTeste : public GeracaoView {
-  public:
-    struct Linha {
-        QString nome, registros;
-        int estado = 3;
-    };
-    QVector<Linha> linhas;
-    int p1Feitos = 0;
-    std::function<void()> aoBombear;
-
-    int adicionaArquivo(const QString& nome) override {
-        linhas.append({nome, {}, 3});
-        return linhas.size() - 1;
-    }
-    QString legendaArquivo(int l) const override { return linhas.value(l).nome; }
-    void completaArquivo(int l, const QString& r, const QString&, const QString&, int e) override {
-        linhas[l].registros = r;
-        linhas[l].estado = e;
-    }
-    void limpaArquivos() override { linhas.clear(); }
-    void p1Define(int, int f) override { p1Feitos = f; }
-    void p1Avanca() override { ++p1Feitos; }
-    void p2Define(int, int) override {}
-    void p2Avanca() override {}
-    void travaInterface(bool) override {}
-    void processaMensagens() override {
-        if (aoBombear) aoBombear();
-    }
-    const Linha* linha(const QString& nome) const {
-        for (const auto& l : linhas)
-            if (l.nome == nome) return &l;
-        return nullptr;
-    }
-};
-
 // The files of this family with their line lengths.
 const QVector<QPair<QString, int>> kArquivos = {
     {"Empenho.txt", 935}, {"Liquida.txt", 58},  {"Pagamto.txt", 145},

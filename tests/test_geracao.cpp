@@ -2,6 +2,7 @@
 // list of files, the register-fed and empty files byte for byte, the validation log, the cancel
 // at the points where it can arrive, and an error in the middle of a run.
 #include "testenv.h"
+#include "vistateste.h"
 
 #include "export/Geracao.h"
 #include "platform/datapacket.h"
@@ -14,66 +15,6 @@
 #include <QTest>
 
 namespace {
-struct LinhaLista {
-    QString nome, registros, data, tamanho;
-    int estado = 3;
-};
-
-// A view that records what the run shows, and lets a test act inside the message pump.
-class VistaTeste : public GeracaoView {
-public:
-    QVector<LinhaLista> linhas;
-    int p1Total = 0, p1Feitos = 0, p2Total = 0, p2Feitos = 0;
-    bool travada = false;
-    int pastasPedidas = 0, logsAbertos = 0;
-    std::function<void()> aoBombear;
-
-    int adicionaArquivo(const QString& nome) override {
-        linhas.append({nome, {}, {}, {}, 3});
-        return linhas.size() - 1;
-    }
-    QString legendaArquivo(int l) const override { return linhas.value(l).nome; }
-    void completaArquivo(int l, const QString& r, const QString& d, const QString& t, int e) override {
-        linhas[l].registros = r;
-        linhas[l].data = d;
-        linhas[l].tamanho = t;
-        linhas[l].estado = e;
-    }
-    void limpaArquivos() override { linhas.clear(); }
-    void p1Define(int t, int f) override { p1Total = t, p1Feitos = f; }
-    void p1Avanca() override { ++p1Feitos; }
-    void p2Define(int t, int f) override { p2Total = t, p2Feitos = f; }
-    void p2Avanca() override { ++p2Feitos; }
-    void travaInterface(bool t) override { travada = t; }
-    void processaMensagens() override {
-        if (aoBombear) aoBombear();
-    }
-    void escolhePasta() override { ++pastasPedidas; }
-    void abreLog() override { ++logsAbertos; }
-    QStringList nomes() const {
-        QStringList out;
-        for (const auto& l : linhas) out << l.nome;
-        return out;
-    }
-    const LinhaLista* linha(const QString& nome) const {
-        for (const auto& l : linhas)
-            if (l.nome == nome) return &l;
-        return nullptr;
-    }
-};
-
-// A register with the given rows (field name -> value) written as the register windows write it.
-void gravaRegistro(const QString& arquivo, const QVector<QHash<QString, Value>>& linhas) {
-    DataTable t(CamposRegistro(arquivo));
-    t.open();
-    for (const auto& l : linhas) {
-        t.append();
-        for (auto it = l.begin(); it != l.end(); ++it) t.setValue(it.key(), it.value());
-        t.post();
-    }
-    RegravaRegistro(t, arquivo);
-}
-
 const QString kHoje = FormatDatePattern("dd/mm/yyyy", QDate::currentDate());
 } // namespace
 

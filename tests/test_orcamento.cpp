@@ -2,6 +2,7 @@
 // the month's budget changes, byte for byte for the consolidated run and for one entity, with their
 // validation entries and list rows; the guidelines law of "Orcamto.txt" and a database error there.
 #include "testenv.h"
+#include "vistateste.h"
 
 #include "export/Geracao.h"
 #include "platform/datapacket.h"
@@ -14,44 +15,6 @@
 #include <QTest>
 
 namespace {
-struct LinhaLista {
-    QString nome, registros;
-    int estado = 3;
-};
-
-class VistaTeste : public GeracaoView {
-  public:
-    QVector<LinhaLista> linhas;
-    int adicionaArquivo(const QString& nome) override {
-        linhas.append({nome, {}, 3});
-        return linhas.size() - 1;
-    }
-    QString legendaArquivo(int l) const override { return linhas.value(l).nome; }
-    void completaArquivo(int l, const QString& r, const QString&, const QString&, int e) override {
-        linhas[l].registros = r;
-        linhas[l].estado = e;
-    }
-    void limpaArquivos() override { linhas.clear(); }
-    void p1Define(int, int) override {}
-    void p1Avanca() override {}
-    void p2Define(int, int) override {}
-    void p2Avanca() override {}
-    void travaInterface(bool) override {}
-    void processaMensagens() override {}
-    QStringList nomes() const {
-        QStringList out;
-        for (const auto& l : linhas)
-            out << l.nome;
-        return out;
-    }
-    // The last row of a file (the monthly twins follow the annual ones).
-    const LinhaLista* linha(const QString& nome) const {
-        for (auto it = linhas.crbegin(); it != linhas.crend(); ++it)
-            if (it->nome == nome) return &*it;
-        return nullptr;
-    }
-};
-
 const QStringList kAnuais = {"Orcamto.txt", "Uniorc.txt",  "Projat.txt",
                              "Itemrec.txt", "Dotacao.txt", "Programa.txt"};
 const QStringList kMensais = {"MovFun.txt", "Uniorc.txt", "Projat.txt", "MovDot.txt", "Programa.txt"};

@@ -3,6 +3,7 @@
 // delete, the grid's keys and painting, refused values, unreadable and unwritable files, and the
 // saved registers read back by the generator.
 #include "testenv.h"
+#include "vistateste.h"
 
 #include "core/Principal.h"
 #include "export/Geracao.h"
@@ -41,34 +42,6 @@ class Dialogos : public ScriptedDialogs {
         return ScriptedDialogs::message(request, owner);
     }
 };
-
-// A generation run's view that shows nothing.
-class VistaMuda : public GeracaoView {
-  public:
-    int adicionaArquivo(const QString&) override { return 0; }
-    QString legendaArquivo(int) const override { return {}; }
-    void completaArquivo(int, const QString&, const QString&, const QString&, int) override {}
-    void limpaArquivos() override {}
-    void p1Define(int, int) override {}
-    void p1Avanca() override {}
-    void p2Define(int, int) override {}
-    void p2Avanca() override {}
-    void travaInterface(bool) override {}
-    void processaMensagens() override {}
-};
-
-// A register file with the given records (field name -> value), as a window saves it.
-void gravaRegistro(const QString& arquivo, const QVector<QHash<QString, Value>>& linhas) {
-    DataTable t(CamposRegistro(arquivo));
-    t.open();
-    for (const auto& l : linhas) {
-        t.append();
-        for (auto it = l.begin(); it != l.end(); ++it)
-            t.setValue(it.key(), it.value());
-        t.post();
-    }
-    RegravaRegistro(t, arquivo);
-}
 
 QString arquivoDa(JanelaFilha j) {
     switch (j) {
@@ -793,7 +766,7 @@ class TestRegistros : public QObject {
 
         const QString saida = env->root() + QStringLiteral("saida/");
         QDir().mkpath(saida);
-        VistaMuda vista;
+        VistaTeste vista;
         Geracao g(vista);
         OpcoesGeracao op;
         op.entidade = QStringLiteral("00 - CONSOLIDADO");

@@ -112,6 +112,9 @@ QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
     QHash<QString, int> porChave;
     QString chave;
     for (cds.first(); !cds.eof(); cds.next()) {
+        // A long month keeps the window answering; a cancel ends the merge.
+        geracao.Bombeia();
+        if (Cancelado == 1) return {};
         // The key as the table holds it: each text cut to its field's size.
         const QString empresa = cds.value(qEmpresa).asString();
         const QString codLo = cds.value(qUnidade).asString().left(6);
@@ -160,6 +163,8 @@ QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
     semAgencia.reserve(static_cast<qsizetype>(ordem.size()));
     tabela.reserve(static_cast<qsizetype>(ordem.size()));
     for (int i : ordem) {
+        geracao.Bombeia();
+        if (Cancelado == 1) return {};
         const Pagamento& p = pagamentos[static_cast<size_t>(i)];
         Row r(cTotalCampos);
         r[cEmpresa] = p.empresa;
