@@ -481,6 +481,10 @@ class TestConta : public QObject {
             QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
             QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("'12A'")));
             QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("99999999999")));
+            // A whole number wider than the database's 10 characters.
+            QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("-1234567890")));
+            QCOMPARE(m_dialogs->shown.size(), 3);
+            QVERIFY(m_dialogs->shown[2].text.contains(QStringLiteral("10 caracteres")));
             QCOMPARE(lista(), kListaInicial);
             m_janela.reset();
         }
@@ -510,6 +514,15 @@ class TestConta : public QObject {
         QVERIFY(lista().isEmpty());
         j.btnalterar->click();
         QVERIFY(modoEdicao());
+        QCOMPARE(lista(), QStringList{"="});
+        // Searching moves the list: the new row nobody changed is dropped, and a cancel keeps none.
+        j.PES->setText(QStringLiteral("1"));
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QVERIFY(lista().isEmpty());
+        j.btnfechar->click();
+        QVERIFY(!modoEdicao());
+        QVERIFY(lista().isEmpty());
+        j.btnalterar->click();
         QCOMPARE(lista(), QStringList{"="});
         QVERIFY(j.dsConta->setData(j.dsConta->index(0, 2), QStringLiteral("5"), Qt::EditRole));
         QCOMPARE(lista(), QStringList{"=5"});

@@ -39,6 +39,8 @@ const QString kAtualiza = QStringLiteral("UPDATE CONPLA_TCE SET SEQ_TCE = ? WHER
 constexpr int kLarguraBalco = 21;
 // The longest text the search takes (the list's widest column).
 constexpr int kLarguraPesquisa = 255;
+// The width of SEQ_TCE in CONPLA_TCE.
+constexpr int kLarguraNumero = 10;
 
 QString semBrancosFinais(const QString& s) {
     qsizetype n = s.size();
@@ -53,6 +55,12 @@ Value numeroTribunal(const QString& texto) {
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
     if (!ok) throw AppError(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
+    // The database keeps the number as a text of 10 characters: a longer one could never be written.
+    if (QString::number(n).size() > kLarguraNumero)
+        throw AppError(QStringLiteral("'%1' é longo demais para o número da conta do tribunal (até %2 "
+                                      "caracteres).")
+                           .arg(texto)
+                           .arg(kLarguraNumero));
     return Value::integer(n);
 }
 
@@ -442,7 +450,11 @@ void TFrmConta::postaLinha() {
     const int antes = CdsConta.recordCount();
     const DataTable::State estado = CdsConta.state();
     if (estado != DataTable::State::Edit && estado != DataTable::State::Insert) return;
-    CdsConta.post();
+    // A new row that nobody changed is dropped rather than kept as an empty account.
+    if (estado == DataTable::State::Insert && !CdsConta.modifiedSinceEdit())
+        CdsConta.cancel();
+    else
+        CdsConta.post();
     if (estado == DataTable::State::Insert || CdsConta.recordCount() != antes) {
         dsConta->recarrega();
         sincronizaGrade();
