@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "registers/RegisterFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,17 +23,27 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+// Message boxes answered by the test, noting whether the wait cursor was over each of them.
+class DialogosComCursor : public ScriptedDialogs {
+public:
+    QVector<bool> comCursorEspera;
+    bool message(const MessageRequest& request, QWidget* owner) override {
+        comCursorEspera.append(QApplication::overrideCursor() != nullptr);
+        return ScriptedDialogs::message(request, owner);
+    }
+};
+
 class TestGera : public QObject {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<DialogosComCursor> dialogs;
 
 private slots:
     void init() {
         env = std::make_unique<TestEnv>();
         env->createDatabase({"geracao/base.sql"});
         env->openDataModule();
-        dialogs = std::make_unique<ScriptedDialogs>();
+        dialogs = std::make_unique<DialogosComCursor>();
         CriaRegistroVazio(ArquivoUnidade);
         CriaRegistroVazio(ArquivoOrdenador);
         CriaRegistroVazio(ArquivoLegislacao);
@@ -62,6 +73,34 @@ private slots:
         QVERIFY(!w.sb->toolTip().isEmpty());
     }
 
+    void entityCodeForm_data() {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("one digit") << "7" << "07";
+        QTest::newRow("zero") << "0" << "00";
+        QTest::newRow("two digits") << "12" << "12";
+        QTest::newRow("three digits") << "123" << "123";
+        QTest::newRow("negative") << "-2" << "-02";
+        QTest::newRow("fraction, half away from zero") << "7,5" << "08";
+        QTest::newRow("not a number") << "A1" << "A1";
+    }
+    void entityCodeForm() {
+        QFETCH(QString, codigo);
+        QFETCH(QString, esperado);
+        QCOMPARE(FormataEntidade(codigo), esperado);
+    }
+
+    void entityListShowsEveryDigit() {
+        DM->Conexao.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (123, 'Consórcio Intermunicipal')");
+        DM->Conexao.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (-2, 'Entidade Extinta')");
+        TFrmGera w;
+        w.show();
+        QStringList entidades;
+        for (int i = 0; i < w.cbent->count(); ++i) entidades << w.cbent->itemText(i);
+        QVERIFY2(entidades.contains("123 - CONSÓRCIO INTERMUNICIPAL"), qPrintable(entidades.join('|')));
+        QVERIFY2(entidades.contains("-02 - ENTIDADE EXTINTA"), qPrintable(entidades.join('|')));
+    }
+
     void folderCheckThenRun() {
         TFrmPrincipalJurn principal;
         TFrmGera w;
@@ -79,14 +118,19 @@ private slots:
         bool travadaDurante = false, principalTravado = false;
         QTimer::singleShot(0, [&] {
             travadaDurante = !w.gerar->isEnabled() && w.Fechar->text() == "Cancela&r" && !w.cbent->isEnabled() &&
-                             !w.CbMes->isEnabled() && !w.sb->isEnabled() && !w.box->isEnabled();
+                             !w.CbMes->isEnabled() && !w.sb->isEnabled() && !w.box->isEnabled() &&
+                             QApplication::overrideCursor() != nullptr;
             principalTravado = !principal.SBGerar->isEnabled() && !principal.SPFechar->isEnabled();
         });
         dialogs->shown.clear();
+        dialogs->comCursorEspera.clear();
         w.boxAnual->setChecked(false);
         QTest::mouseClick(w.gerar, Qt::LeftButton);
         QVERIFY(travadaDurante);
         QVERIFY(principalTravado);
+        // The default cursor is back before the outcome shows.
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Sucesso!"});
+        QCOMPARE(dialogs->comCursorEspera, QVector<bool>{false});
         QVERIFY(QFileInfo::exists(saida + "/VEDIR/Unidade.txt"));
         QCOMPARE(w.lstArqs->topLevelItem(0)->text(0), QStringLiteral("Unidade.txt"));
         QCOMPARE(w.lstArqs->topLevelItem(0)->text(1), QStringLiteral("0"));
@@ -108,6 +152,7 @@ private slots:
         QTest::mouseClick(w->gerar, Qt::LeftButton);
         QVERIFY(w); // not destroyed under the running driver
         QCOMPARE(dialogs->texts().first(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
+        QCOMPARE(dialogs->comCursorEspera.first(), false);
         QVERIFY(w->gerar->isEnabled());
         QVERIFY(w->isVisible());
         // Idle, the close button closes (and destroys) the window.

@@ -116,6 +116,37 @@ private slots:
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
     }
 
+    void groupsTicked_data() {
+        QTest::addColumn<bool>("anual");
+        QTest::addColumn<bool>("mensal");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<int>("noDisco");
+        QTest::newRow("annual") << true << false << 6 << 6;
+        QTest::newRow("monthly") << false << true << 26 << 26;
+        // The monthly twins replace the annual "Uniorc.txt", "Projat.txt" and "Programa.txt" on disk;
+        // the list keeps a row for each version.
+        QTest::newRow("both") << true << true << 32 << 29;
+    }
+    void groupsTicked() {
+        QFETCH(bool, anual);
+        QFETCH(bool, mensal);
+        QFETCH(int, linhas);
+        QFETCH(int, noDisco);
+        registrosMinimos();
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoes(anual, mensal));
+        QCOMPARE(vista.linhas.size(), linhas);
+        QCOMPARE(vista.p2Total, linhas);
+        QCOMPARE(vista.p2Feitos, linhas);
+        QCOMPARE(QDir(saidaNativa + "VEDIR").entryList(QDir::Files).size(), noDisco);
+        QStringList esperados;
+        for (const Gerador& ger : Geracao::OrdemExecucao())
+            if (ger.anual ? anual : mensal) esperados << QString::fromLatin1(ger.arquivo);
+        QCOMPARE(vista.nomes(), esperados);
+        for (const LinhaLista& l : vista.linhas) QVERIFY2(l.estado != 3, qPrintable(l.nome));
+    }
+
     void runState() {
         registrosMinimos();
         VistaTeste vista;
@@ -293,6 +324,41 @@ private slots:
         QCOMPARE(vista.logsAbertos, 1);
         QCOMPARE(logSalvo().recordCount(), 11);
         QCOMPARE(vista.linha("Legisla.txt")->estado, 2);
+    }
+
+    void cancelInsideAnEntryOfTheLastFile() {
+        // A managing unit without gaps: the legislation's entry is the run's only one.
+        gravaRegistro(ArquivoUnidade, {{{"CNPJ", Value::text("12.345.678/0001-95")},
+                                        {"DDD", Value::integer(92)},
+                                        {"TELEFONE", Value::integer(32345678)},
+                                        {"TIPO_LOGRADOURO", Value::text("PCA")},
+                                        {"LOGRADOURO", Value::text("Praça da Matriz")},
+                                        {"COMPLEMENTO", Value::text("Paço")},
+                                        {"BAIRRO", Value::text("Centro")},
+                                        {"NUMERO", Value::text("1")},
+                                        {"CEP", Value::integer(69000000)},
+                                        {"PERC_EDUCACAO", Value::real(25)},
+                                        {"PERC_PESSOAL", Value::real(54)},
+                                        {"EMAIL", Value::text("contato@valeazul.gov.br")}}});
+        gravaRegistro(ArquivoOrdenador, {});
+        gravaRegistro(ArquivoLegislacao, {{{"TIPO", Value::integer(1)}}});
+        VistaTeste vista;
+        Geracao g(vista);
+        // "Cancela&r" is handled in the pump inside the legislation's first entry.
+        vista.aoBombear = [&] {
+            if (g.emExecucao() && vista.nomes().endsWith("Legisla.txt") && vista.p1Total == 1) g.Cancela();
+        };
+        g.Gera(opcoes(false, true));
+        // The entry is not saved, yet the run had an error: the end of the run that follows the
+        // cancel reports it and opens the viewer.
+        QCOMPARE(dialogs->texts(),
+                 QStringList({"Geração dos Arquivos Cancelada!!!", "Arquivos Gerados com Erro!"}));
+        QCOMPARE(vista.logsAbertos, 1);
+        QCOMPARE(logSalvo().recordCount(), 0);
+        QCOMPARE(vista.linha("Unidade.txt")->estado, 1);
+        QCOMPARE(vista.linha("Legisla.txt")->registros, QStringLiteral("1"));
+        QCOMPARE(vista.linha("Legisla.txt")->estado, 0);
+        QCOMPARE(QFileInfo(exportado("Legisla.txt")).size(), 0);
     }
 
     void errorInTheMiddleOfARun() {

@@ -1,5 +1,6 @@
 #include "Gera.h"
 
+#include "Funcoes.h"
 #include "core/DataModule.h"
 #include "core/Principal.h"
 #include "platform/errors.h"
@@ -69,6 +70,17 @@ QIcon IconeEstado(int estado) {
     case 2: return desenhaIcone(QColor(140, 140, 140), QStringLiteral("0"));
     default: return desenhaIcone(QColor(230, 160, 30), QStringLiteral("…"));
     }
+}
+
+QString FormataEntidade(const QString& codigo) {
+    QString numero;
+    try {
+        numero = Arredonda(QStringView(codigo), 0); // whole units, halves away from zero
+    } catch (const AppError&) {
+        return codigo;
+    }
+    if (numero.startsWith(u'-')) return u'-' + Completa_zeros(numero.mid(1), 2);
+    return Completa_zeros(numero, 2);
 }
 
 QString TFrmGera::PastaInicialDialogo() {
@@ -230,10 +242,8 @@ void TFrmGera::FormShow() {
     cbent->addItem(QStringLiteral("00 - CONSOLIDADO"));
     for (DM->CdsAux.first(); !DM->CdsAux.eof(); DM->CdsAux.next()) {
         const QString codigo = DM->CdsAux.asString(QStringLiteral("empresa")).trimmed();
-        bool ok = false;
-        const qlonglong n = codigo.toLongLong(&ok);
-        const QString numero = ok ? QString::asprintf("%02lld", n) : codigo;
-        cbent->addItem(maiusculas(numero + QStringLiteral(" - ") + DM->CdsAux.asString(QStringLiteral("nome"))));
+        cbent->addItem(maiusculas(FormataEntidade(codigo) + QStringLiteral(" - ") +
+                                  DM->CdsAux.asString(QStringLiteral("nome"))));
     }
     cbent->setCurrentIndex(0);
     CbMes->setCurrentIndex(0);
@@ -331,7 +341,11 @@ void TFrmGera::travaInterface(bool travada) {
     if (travada)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        cursorPadrao();
+}
+
+void TFrmGera::cursorPadrao() {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 void TFrmGera::processaMensagens() { QApplication::processEvents(); }

@@ -60,6 +60,7 @@ protected:
     void p2Avanca() override;
     void travaInterface(bool travada) override;
     void processaMensagens() override;
+    void cursorPadrao() override;
     void focaMes() override;
     void focaLocal() override;
     void escolhePasta() override;
@@ -70,6 +71,10 @@ private:
     Geracao m_geracao;
     bool m_mostrada = false;
 };
+
+// An entity code as the entity list shows it, in the number form "#00": at least two digits, a
+// negative code's sign in front ("07", "123", "-02"); a code that is not a number stays as it is.
+QString FormataEntidade(const QString& codigo);
 
 // The picture of a file's state in the list (0 with errors, 1 success, 2 without records, 3 being filled).
 QIcon IconeEstado(int estado);

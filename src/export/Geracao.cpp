@@ -211,6 +211,7 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     }
 
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    m_view.cursorPadrao();
     Bombeia(true);
     if (errado == 0)
         ShowMessage(QStringLiteral("OK"), QStringLiteral("Arquivos Gerados com Sucesso!"), MsgIcon::Information);
@@ -229,6 +230,7 @@ void Geracao::destrava() {
 
 void Geracao::Cancela() {
     Cancelado = 1;
+    m_view.cursorPadrao();
     destrava();
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     ErroArquivo = 1;
@@ -282,7 +284,11 @@ void Geracao::Log(const QString& arquivo, const QString& descricao, const QStrin
     if (Cancelado == 1) return;
     ErroArquivo = 1;
     Bombeia(true);
-    if (Cancelado == 1) return; // the entry is left out: the cancel has saved the log without it
+    if (Cancelado == 1) {
+        // The entry is left out (the cancel has saved the log without it), but the run had an error.
+        errado = 1;
+        return;
+    }
     m_log.append();
     m_log.setValue(QStringLiteral("ARQUIVO"), Value::text(arquivo.left(50)));
     m_log.setValue(QStringLiteral("DESCRICAO"), Value::text(descricao.left(5000)));

@@ -34,6 +34,8 @@ public:
     virtual void travaInterface(bool travada) = 0;
     // Handles the events waiting in the message queue (where a cancel arrives).
     virtual void processaMensagens() = 0;
+    // Puts the default cursor back (the end of a run and the cancel, before their messages).
+    virtual void cursorPadrao() {}
     // Focus after a failed check, and the folder dialog of the second check.
     virtual void focaMes() {}
     virtual void focaLocal() {}
