@@ -115,6 +115,56 @@ class TestEmpenhos : public QObject {
         QVERIFY(!g.CDSPAG.active());
     }
 
+    // The supplier's document is tested, and named in the entry, exactly as stored: blanks around it
+    // are allowed characters, a tab is not; field 24 holds its digits (type N keeps the tab).
+    void supplierDocumentAsStored_data() {
+        QTest::addColumn<QString>("codtip");
+        QTest::addColumn<QString>("insmf");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("descricao");
+        QTest::newRow("valid CPF between blanks") << "02"
+                                                  << " 529.982.247-25  "
+                                                  << "00052998224725"
+                                                  << "";
+        QTest::newRow("invalid CPF between blanks") << "02"
+                                                    << " 123.456.789-08 "
+                                                    << "00012345678908"
+                                                    << "CPF DO FORNECEDOR INVÁLIDO ( 123.456.789-08 ) !!!";
+        QTest::newRow("valid CPF and a tab") << "02"
+                                             << "529.982.247-25\t"
+                                             << "0052998224725\t"
+                                             << "CPF DO FORNECEDOR INVÁLIDO (529.982.247-25\t) !!!";
+        QTest::newRow("valid CNPJ between blanks") << "01"
+                                                   << " 11.222.333/0001-81 "
+                                                   << "11222333000181"
+                                                   << "";
+        QTest::newRow("invalid CNPJ and a blank") << "01"
+                                                  << "11.222.333/0001-80 "
+                                                  << "11222333000180"
+                                                  << "CNPJ DO FORNECEDOR INVÁLIDO (11.222.333/0001-80 ) !!!";
+    }
+    void supplierDocumentAsStored() {
+        QFETCH(QString, codtip);
+        QFETCH(QString, insmf);
+        QFETCH(QString, campo);
+        QFETCH(QString, descricao);
+        DM->Conexao.execute("INSERT INTO DESFOR (CODIF, NOME, CODTIP, INSMF) VALUES (90, 'FORNECEDOR', ?, ?)",
+                            {Value::text(codtip), Value::text(insmf)});
+        DM->Conexao.execute("INSERT INTO DESPES (PKEMP, NEMPG, FICHA, CODIF, DATAE, VADEM, TPEM) "
+                            "VALUES (900, '90', 1, 90, '2013-11-05', 10.00, 'OR')");
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoes("00 - CONSOLIDADO", 10)); // November
+        const QList<QByteArray> linhas = ReadAll(exportado("Empenho.txt")).split('\n');
+        QCOMPARE(linhas.size(), 2);
+        QCOMPARE(QString::fromLatin1(linhas[0].mid(816, 14)), campo);
+        const QStringList esperadas =
+            descricao.isEmpty()
+                ? QStringList()
+                : QStringList{"EMPENHO.TXT|1|" + descricao + "|MÓDULO CONTAS - EMPENHO - (EMPENHO N° 90)"};
+        QCOMPARE(entradas(), esperadas);
+    }
+
     void monthWithoutRows() {
         VistaTeste vista;
         Geracao g(vista);
