@@ -156,6 +156,17 @@ private slots:
         Busca_caminho("D");
         Busca_caminho("TD");
         QVERIFY(!QDir(base + "TABDEF").exists());
+        QCOMPARE(Busca_caminho("DI"), base + "ARQ2013\\IMPORTA\\");
+        QVERIFY(QDir(base + "ARQ2013/IMPORTA").exists());
+        // Server mode: the folder is made on this machine, the path returned is the server's.
+        env.writeIni({"Ano=2013", "Servidor=srv", "SO_Servidor=LINUX", "Caminho_Base_Dados=/opt/dados/",
+                      "Diretorio_Servidor=" + base});
+        QCOMPARE(Busca_caminho("TPB"), QStringLiteral("/opt/dados/ARQ2013/TEMP/"));
+        QVERIFY(QDir(base + "ARQ2013/TEMP").exists());
+        QVERIFY(QDir().rmdir(base + "ARQ2013/BCK"));
+        QCOMPARE(Busca_caminho("BKAB"), QStringLiteral("/opt/dados/ARQ2013/BCK/"));
+        QVERIFY(QDir(base + "ARQ2013/BCK").exists());
+        QCOMPARE(Busca_caminho("TPD"), base + "ARQ2013\\TEMP\\");
         // One level only: a missing parent is an error with the folder in the message.
         env.writeIni({"Ano=2014", "Caminho_Base_Dados=" + base});
         try {

@@ -3,10 +3,15 @@
 #include "testenv.h"
 
 #include "core/Inicio.h"
+#include "core/PackForm.h"
+#include "core/Principal.h"
 #include "platform/errors.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -121,6 +126,49 @@ private slots:
         QCOMPARE(dialogs.shown[0].icon, MsgIcon::Error);
         QVERIFY2(dialogs.shown[0].text.contains("VEXA"), qPrintable(dialogs.shown[0].text));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    // A start with a database: the package window comes first and only for "design" as the second
+    // argument; Esc closes it and the start goes on to the main window, whose closing ends the program.
+    void startShowsPackageWindowBeforeMainWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("windows");
+        QTest::newRow("design") << QStringList{"vedir", "x", "design"} << QStringList{"package", "main"};
+        QTest::newRow("design first") << QStringList{"vedir", "design"} << QStringList{"main"};
+        QTest::newRow("Design") << QStringList{"vedir", "x", "Design"} << QStringList{"main"};
+        QTest::newRow("no arguments") << QStringList{"vedir"} << QStringList{"main"};
+    }
+    void startShowsPackageWindowBeforeMainWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, windows);
+        TestEnv env;
+        env.createDatabase({QStringLiteral("demo/demo.sql")});
+        ScriptedDialogs dialogs;
+        QStringList seen;
+        bool mainBeforePackage = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* package = qobject_cast<TFPackage*>(QApplication::activeModalWidget())) {
+                if (seen.contains("package")) return;
+                seen << "package";
+                mainBeforePackage = FrmPrincipalJurn != nullptr;
+                QTest::keyClick(package->TreeView1, Qt::Key_Escape);
+            } else if (FrmPrincipalJurn && FrmPrincipalJurn->isVisible() && !seen.contains("main")) {
+                seen << "main";
+                QVERIFY(DM);
+                QCOMPARE(FrmPrincipalJurn->Exerc->text(), QStringLiteral("Ex: 2013"));
+                FrmPrincipalJurn->close(); // by its title bar: no question
+            }
+        });
+        poll.start(20);
+        QTimer::singleShot(20000, this, [] { QCoreApplication::exit(99); }); // a guard against a hang
+        const int rc = ExecutaPrograma(arguments);
+        QCOMPARE(rc, 0);
+        QCOMPARE(seen, windows);
+        QVERIFY(!mainBeforePackage);
+        QVERIFY(dialogs.shown.isEmpty());
+        QVERIFY(!DM);
+        QVERIFY(!FrmPrincipalJurn);
     }
 
     void designOnlyAsExactSecondArgument() {

@@ -1,8 +1,11 @@
 // The package information window: the loaded modules of the running program with what each
 // contains and requires, the texts of its nodes, and Esc.
+#include "testenv.h"
+
 #include "core/PackForm.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +88,24 @@ class TestPackage : public QObject {
         QVERIFY(unidades.contains(QStringLiteral("Principal ")));
         QVERIFY(unidades.contains(QStringLiteral("PackForm ")));
         QVERIFY(unidades.contains(QStringLiteral("DataModule ")));
+    }
+
+    // "Contains" lists every source module of the program, and only those; the entry point is the main unit.
+    void unidadesSaoOsModulosDoPrograma() {
+        QStringList fontes;
+        QDirIterator it(FixturePath(QStringLiteral("../../src")), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            fontes << QFileInfo(it.next()).completeBaseName();
+        QVERIFY(fontes.size() > 10);
+        QStringList unidades;
+        for (const UnidadePrograma& u : UnidadesPrograma()) {
+            unidades << QString::fromLatin1(u.nome);
+            QCOMPARE(u.flags, unidades.last() == QStringLiteral("Orvantex") ? 1 : 0);
+        }
+        fontes.sort();
+        unidades.sort();
+        QCOMPARE(unidades, fontes);
     }
 
     // Esc closes the window wherever the focus is, and the start-up goes on.

@@ -140,17 +140,26 @@ class TestPrincipal : public QObject {
     // error is reported and leaves the pane empty, and the window is shown all the same.
     void exercicio_data() {
         QTest::addColumn<bool>("semBanco");
+        QTest::addColumn<bool>("semLinhas");
         QTest::addColumn<QString>("pane");
-        QTest::newRow("reconnects") << false << "Ex: 2013";
-        QTest::newRow("database error") << true << "";
+        QTest::newRow("reconnects") << false << false << "Ex: 2013";
+        QTest::newRow("database error") << true << false << "";
+        QTest::newRow("CADCLI without rows") << false << true << "Ex: ";
     }
     void exercicio() {
         QFETCH(bool, semBanco);
+        QFETCH(bool, semLinhas);
         QFETCH(QString, pane);
         DM->Conexao.detach();
         QTemporaryDir vazio;
         if (semBanco) SetExecutableFolder(vazio.path()); // no vexa.ini: no database to attach
+        if (semLinhas) { // the rows go only inside a transaction that is rolled back afterwards
+            DM->Connect();
+            DM->Conexao.startTransaction(Transacao);
+            DM->Conexao.execute(QStringLiteral("DELETE FROM CADCLI"));
+        }
         TFrmPrincipalJurn& janela = mostraJanela();
+        if (semLinhas) DM->Conexao.rollback(Transacao);
         QCOMPARE(janela.Exerc->text(), pane);
         QVERIFY(janela.isVisible());
         QCOMPARE(m_dialogs->shown.size(), semBanco ? 1 : 0);
