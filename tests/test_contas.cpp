@@ -123,6 +123,89 @@ class TestContas : public QObject {
         QVERIFY(contas.contains("000020131142 ")); // "1142" is not "114"
     }
 
+    // The lines of the chart of accounts by account code (several lines of one code in file order).
+    QMultiMap<QString, QString> linhasDoPlano() {
+        QMultiMap<QString, QString> linhas;
+        const QStringList todas = QString::fromLatin1(ReadAll(exportado("Contas.txt"))).split("\r\n");
+        for (int i = todas.size() - 1; i >= 0; --i)
+            if (!todas[i].isEmpty()) linhas.insert(todas[i].mid(8, 34).trimmed(), todas[i]);
+        return linhas;
+    }
+
+    // The nature follows the account's class when none is recorded; the level is the first of the
+    // account's level columns that holds its own code.
+    void natureAndLevelOfTheChart() {
+        const struct {
+            const char* balco;
+            const char* dc;    // nullptr: not recorded
+            const char* nivel; // the level column that holds the code ("" none)
+            const char* natureza;
+            const char* nivelEsperado;
+        } casos[] = {
+            {"12", nullptr, "N2", "D", "02"}, {"51", nullptr, "N5", "D", "05"},
+            {"52", " ", "N3", "D", "03"},     {"61", nullptr, "N6", "C", "06"},
+            {"62", "D", "N4", "D", "04"},     {"81", nullptr, "N8", "C", "08"},
+            {"01", nullptr, "N1", " ", "01"}, {"X1", nullptr, "", " ", "09"},
+        };
+        for (const auto& c : casos) {
+            QVector<Value> valores{Value::text(c.balco), c.dc ? Value::text(c.dc) : Value()};
+            for (int n = 1; n <= 8; ++n)
+                valores << (QStringLiteral("N%1").arg(n) == QLatin1String(c.nivel) ? Value::text(c.balco)
+                                                                                   : Value());
+            DM->Conexao.execute(
+                "INSERT INTO CONPLA_TCE (BALCO, TITCO, TIPO, D_C, N1, N2, N3, N4, N5, N6, N7, N8) "
+                "VALUES (?, 'CONTA', 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                valores);
+        }
+        VistaTeste vista;
+        Geracao g(vista);
+        gera(g, "00 - CONSOLIDADO", 0);
+        const QMultiMap<QString, QString> linhas = linhasDoPlano();
+        for (const auto& c : casos) {
+            const QString linha = linhas.value(c.balco);
+            QVERIFY2(linha.size() == 175, c.balco);
+            QCOMPARE(linha.mid(95, 1), QString::fromLatin1(c.natureza));
+            QCOMPARE(linha.mid(92, 2), QString::fromLatin1(c.nivelEsperado));
+        }
+    }
+
+    // A bank account's row that fails every check logs the three entries in line order, all with its
+    // record number, and is written all the same.
+    void rowFailingEveryCheck() {
+        DM->Conexao.execute("INSERT INTO CONPLA_TCE (BALCO, TITCO, TIPO, D_C, N1, N2, N3) "
+                            "VALUES ('219', NULL, 'A', 'C', '2', '21', '219')");
+        DM->Conexao.execute("INSERT INTO DESCON (CONTA, EMPRESA, NOME, BANCO, AGENCIA, BALCO, BALCO_TCE) "
+                            "VALUES ('4321-0', 1, 'BRADESCO', '237', '  ', '219', '219')");
+        VistaTeste vista;
+        Geracao g(vista);
+        gera(g, "00 - CONSOLIDADO", 0);
+        const QStringList linhas = linhasDoPlano().values("219");
+        QCOMPARE(linhas, QStringList{"00002013" + QString("219").leftJustified(34) +
+                                     QString("NAO CONSTA").leftJustified(50) + "03SC" +
+                                     QString("21").leftJustified(34) + "00000000" + "000000000" + "0237" +
+                                     "000000" + QString("4321-0").leftJustified(10) + "1" + "   " + "2013"});
+        // "219" comes after "21" (record 13) in the code order.
+        const QStringList esperadas{
+            "CONTAS.TXT|14|NOME DA CONTA DO PLANO DE CONTAS NÃO PODE SER VAZIO|MÓDULO CONTAS",
+            "CONTAS.TXT|14|CÓDIGO DA AGÊNCIA NÃO PODE SER VAZIO|MÓDULO CONTAS - MENU CONTA CORRENTE > "
+            "MANUTENÇÃO",
+            "CONTAS.TXT|14|CÓDIGO DO TRIBUNAL NÃO PODE SER VAZIO|MÓDULO VED/IR - PARÂMETROS > CLASSIFICAÇÃO "
+            "DAS CONTAS"};
+        const QStringList entradas = entradasDoLog();
+        const qsizetype i = entradas.indexOf(esperadas.first());
+        QVERIFY2(i >= 0, qPrintable(entradas.join('\n')));
+        QCOMPARE(entradas.mid(i, 3), esperadas);
+    }
+
+    // With entity "01" the bank accounts' rows, which carry entity 1, pass the filter with the others.
+    void entity01KeepsEveryPart() {
+        VistaTeste vista;
+        Geracao g(vista);
+        gera(g, "01 - PREFEITURA MUNICIPAL", 0);
+        COMPARE_FILE(exportado("Contas.txt"), FixturePath("contas/consolidado/Contas.txt"));
+        QCOMPARE(vista.linha("Contas.txt")->registros, QStringLiteral("19"));
+    }
+
     void leapFebruaryReconciliation() {
         DM->Conexao.execute("UPDATE CADCLI SET MEXER = '2012'");
         VistaTeste vista;
