@@ -319,6 +319,39 @@ class TestRegistros : public QObject {
         QVERIFY(w->DsXml->flags(w->DsXml->index(0, coluna(w, "DDD"))) & Qt::ItemIsEditable);
     }
 
+    // The seed takes the CNPJ and the name cut to their fields' widths; without an entity row the
+    // one record is seeded empty.
+    void managingUnitSeedValues_data() {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QString>("nome");
+        const QString longo = QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO DO ") + QString(70, u'X');
+        QTest::newRow("values longer than their fields")
+            << QStringList{"ALTER TABLE CADCLI ALTER COLUMN CGC TYPE VARCHAR(30)",
+                           "ALTER TABLE CADCLI ALTER COLUMN CLNT1 TYPE VARCHAR(150)",
+                           "UPDATE CADCLI SET CGC = '12.345.678/0001-95/EXTRA', CLNT1 = '" + longo + "'"}
+            << "12.345.678/0001-95" << longo.left(100);
+        QTest::newRow("no entity row") << QStringList{"DELETE FROM CADCLI"} << QString() << QString();
+    }
+    void managingUnitSeedValues() {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, cnpj);
+        QFETCH(QString, nome);
+        for (const QString& comando : sql)
+            DM->Conexao.execute(comando);
+        TFrmRegistro* w = abre(JanelaFilha::Unidade);
+        QVERIFY(w);
+        QVERIFY(dialogos->shown.isEmpty());
+        QCOMPARE(linhas(w), 1);
+        QCOMPARE(celula(w, 0, "CNPJ"), cnpj);
+        QCOMPARE(celula(w, 0, "NOME"), nome);
+        DataTable salvo;
+        LoadDataPacket(salvo, caminho(ArquivoUnidade));
+        QCOMPARE(salvo.recordCount(), 1);
+        QCOMPARE(salvo.asString("CNPJ"), cnpj);
+        QCOMPARE(salvo.asString("NOME"), nome);
+    }
+
     void managingUnitKeepsEditsOnCancel() {
         TFrmRegistro* w = abre(JanelaFilha::Unidade);
         QVERIFY(w);
@@ -609,11 +642,17 @@ class TestRegistros : public QObject {
         QCOMPARE(cor(2, 0), CorLinhaImpar.rgb());
         QCOMPARE(cor(1, 1), CorCelulaAtual.rgb());
         QCOMPARE(w->DsXml->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
-        // Without the focus the current cell has its row's colour.
+        // Without the focus the current cell is still selected and keeps its colour.
         w->btnfechar->setFocus();
+        QVERIFY(!g->hasFocus());
         const QImage semFoco = g->viewport()->grab().toImage();
-        const QRect r = g->visualRect(w->DsXml->index(1, 1));
-        QCOMPARE(QColor(semFoco.pixel(r.left() + 1, r.top() + 2)).rgb(), CorLinhaPar.rgb());
+        auto corSemFoco = [&](int linha, int col) {
+            const QRect r = g->visualRect(w->DsXml->index(linha, col));
+            return QColor(semFoco.pixel(r.left() + 1, r.top() + 2)).rgb();
+        };
+        QCOMPARE(corSemFoco(1, 1), CorCelulaAtual.rgb());
+        QCOMPARE(corSemFoco(1, 0), CorLinhaPar.rgb());
+        QCOMPARE(corSemFoco(2, 1), CorLinhaImpar.rgb());
     }
 
     void amountsAndDatesOnScreen() {

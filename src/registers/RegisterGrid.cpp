@@ -352,12 +352,13 @@ class RegisterDelegate : public QStyledItemDelegate {
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
-    // Black text on the row's colour; the current cell of the focused grid stands out.
+    // Black text on the row's colour; a selected or focused cell stands out. The current cell is
+    // selected, so it keeps its colour when the focus is elsewhere.
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const bool atual = option.state & QStyle::State_HasFocus;
+        const bool atual = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         const QColor fundo = atual ? CorCelulaAtual : (index.row() % 2 == 0 ? CorLinhaImpar : CorLinhaPar);
         opt.backgroundBrush = fundo;
         for (auto papel : {QPalette::Text, QPalette::HighlightedText, QPalette::WindowText})

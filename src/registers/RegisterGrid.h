@@ -12,7 +12,7 @@
 
 #include <functional>
 
-// Colours of the grid's data cells: odd and even rows, and the current cell of the focused grid.
+// Colours of the grid's data cells: odd and even rows, and the current (selected) cell.
 inline const QColor CorLinhaImpar(239, 239, 230);
 inline const QColor CorLinhaPar(247, 247, 239);
 inline const QColor CorCelulaAtual(247, 222, 156);
