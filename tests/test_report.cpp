@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include "core/RelLog.h"
+#include "platform/cp1252.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/report.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,13 +162,19 @@ QVector<QStringList> pdfPageTexts(const QString& path) {
         QStringLiteral("/(F\\d+)\\s+[\\d.]+\\s+Tf|<([0-9A-Fa-f]*)>\\s*Tj|\\bBT\\b|\\bET\\b"));
     while (kidIt.hasNext()) {
         const QByteArray page = pdf.objects.value(kidIt.next().captured(1).toInt());
-        // Fonts of the page's resources
+        // Fonts of the page's resources: a ToUnicode map, or the ANSI encoding, one byte a character
         QHash<QString, QHash<uint, QString>> fonts;
+        QSet<QString> ansi;
         const QByteArray resources = pdf.objects.value(pdf.ref(page, "/Resources"));
         auto fontIt = fontRe.globalMatch(QString::fromLatin1(resources));
         while (fontIt.hasNext()) {
             const auto m = fontIt.next();
-            const int toUni = pdf.ref(pdf.objects.value(m.captured(2).toInt()), "/ToUnicode");
+            const QByteArray fontBody = pdf.objects.value(m.captured(2).toInt());
+            if (fontBody.contains("/WinAnsiEncoding") && !fontBody.contains("/ToUnicode")) {
+                ansi.insert(m.captured(1));
+                continue;
+            }
+            const int toUni = pdf.ref(fontBody, "/ToUnicode");
             fonts.insert(m.captured(1), toUnicode(pdf.stream(toUni)));
         }
         QStringList texts;
@@ -183,6 +191,10 @@ QVector<QStringList> pdfPageTexts(const QString& path) {
                 current.clear();
             } else {
                 const QString hex = m.captured(2);
+                if (ansi.contains(font)) {
+                    current += cp1252::decode(QByteArray::fromHex(hex.toLatin1()));
+                    continue;
+                }
                 for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
                     current += fonts[font].value(hex.mid(i, 4).toUInt(nullptr, 16), QStringLiteral("?"));
             }
@@ -404,6 +416,30 @@ class TestReport : public QObject {
         QCOMPARE(red.last()->wordSpacing, 0.0);
     }
 
+    // CADCLI and logo without rows: the header's name, address, CNPJ and logo stay empty and the
+    // report is printed all the same.
+    void headerWithoutEntityOrLogo() {
+        const DataTable log =
+            logTable({{QStringLiteral("NOTA.TXT"), 4, QStringLiteral("NÚMERO DA NOTA VAZIO"),
+                       QStringLiteral("VEXA > NOTAS")}});
+        DataTable cliente({{QStringLiteral("CLNT1"), FieldType::String, 35},
+                           {QStringLiteral("ENDERE"), FieldType::String, 30},
+                           {QStringLiteral("CGC"), FieldType::String, 18}});
+        cliente.open();
+        DataTable logo({{QStringLiteral("LOGO"), FieldType::Blob, 0},
+                        {QStringLiteral("MOSTRA"), FieldType::FixedChar, 1}});
+        logo.open();
+        const Document doc = RelLogDocument(log, cliente, logo);
+        QCOMPARE(doc.pageCount(), 1);
+        const QStringList texts = doc.texts(0);
+        for (const QString& t : {QStringLiteral("CNPJ:"), QStringLiteral("Página:"), QStringLiteral("1 de 1"),
+                                 QStringLiteral("NOTA.TXT"), QStringLiteral("NÚMERO DA NOTA VAZIO"),
+                                 QStringLiteral("VEXA > NOTAS")})
+            QVERIFY2(texts.contains(t), qPrintable(t));
+        QVERIFY(!texts.contains(kEntidade));
+        QCOMPARE(items(doc, 0, DrawItem::Kind::Image).size(), 1); // only the maker's mark
+    }
+
     // A log without entries previews one blank page.
     void emptyLogShowsOneBlankPage() {
         writeLog({});
@@ -422,6 +458,8 @@ class TestReport : public QObject {
         QTest::newRow("not a log packet") << "register";
         QTest::newRow("log with a bad date") << "baddate";
         QTest::newRow("database unreachable") << "database";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("a folder in its place") << "folder";
     }
 
     void failuresGiveTheMessage() {
@@ -447,12 +485,18 @@ class TestReport : public QObject {
                     "attrname=\"DATA\" fieldtype=\"date\"/>"
                     "<FIELD attrname=\"HORA\" fieldtype=\"time\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
                     "<ROW ARQUIVO=\"A.TXT\" LINHA=\"1\" DATA=\"20131399\"/></ROWDATA></DATAPACKET>");
+        } else if (kind == u"empty") {
+            QFile f(logPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(logPath()));
         } else if (kind == u"database") {
             writeLog({{QStringLiteral("A.TXT"), 1, QStringLiteral("X"), QStringLiteral("Y")}});
             DM->Conexao.detach();
         }
         viewLog();
         if (kind == u"database") DM->Connect();
+        if (kind == u"folder") QDir(logPath()).removeRecursively();
         QCOMPARE(m_previews, 0);
         QCOMPARE(m_dialogs->shown.size(), 1);
         QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("Atenção"));
@@ -474,9 +518,39 @@ class TestReport : public QObject {
              {kEntidade, QStringLiteral("1 de 1"), QStringLiteral("CPF/CNPJ DO CREDOR INVÁLIDO"),
               QStringLiteral("VEXA > CADASTROS > UNIDADES"), QStringLiteral("EMPENHO.TXT")})
             QVERIFY2(pages[0].contains(t), qPrintable(t + QStringLiteral(" not in ") + pages[0].join(u'|')));
+
+        // A4 in points; the fonts by name, ANSI-encoded, none embedded; pictures JPEG at quality 25
+        // (libjpeg's first luminance step is 32 at 25); no encryption.
+        const QByteArray bytes = ReadAll(pdf);
+        const PdfObjects objects(bytes);
+        QVERIFY(bytes.contains("/MediaBox [0 0 595.276 841.89]"));
+        QVERIFY(!bytes.contains("/Encrypt"));
+        QStringList fontNames;
+        int jpegs = 0;
+        for (auto it = objects.objects.cbegin(); it != objects.objects.cend(); ++it) {
+            QVERIFY2(!it->contains("/FontFile"), "a font is embedded");
+            if (it->contains("/Type /Font ")) {
+                QVERIFY2(it->contains("/Encoding /WinAnsiEncoding"), it->constData());
+                const auto m =
+                    QRegularExpression(QStringLiteral("/BaseFont /([^ /]+)")).match(QString::fromLatin1(*it));
+                fontNames << m.captured(1);
+            }
+            if (it->contains("/Subtype /Image")) {
+                QVERIFY(it->contains("/DCTDecode"));
+                const QByteArray jpeg = objects.stream(it.key());
+                const qsizetype dqt = jpeg.indexOf("\xFF\xDB");
+                QVERIFY(jpeg.startsWith("\xFF\xD8") && dqt > 0);
+                QCOMPARE(int(uchar(jpeg[dqt + 5])), 32);
+                ++jpegs;
+            }
+        }
+        fontNames.sort();
+        QCOMPARE(fontNames, (QStringList{QStringLiteral("Arial"), QStringLiteral("Arial,Bold")}));
+        QCOMPARE(jpegs, 2); // the entity's logo and the maker's mark
     }
 
-    // Printing goes through QPrinter: the whole report, or the range the print dialog chose.
+    // Printing goes through QPrinter: the whole report, or the range the print dialog chose; printing
+    // to a file gives the report's PDF.
     void printing() {
         QVector<Entry> entries;
         for (int i = 0; i < 20; ++i)
@@ -495,7 +569,11 @@ class TestReport : public QObject {
             PrintDocument(m_shown, printer);
             const QVector<QStringList> texts = pdfPageTexts(file);
             QCOMPARE(texts.size(), pages);
+            QVERIFY(texts.first().contains(QStringLiteral("%1 de 3").arg(4 - pages)));
             QVERIFY(texts.last().contains(QStringLiteral("3 de 3")));
+            // Printing to a file writes the report's own PDF: fonts by name, none embedded.
+            QVERIFY(!ReadAll(file).contains("/FontFile"));
+            QVERIFY(ReadAll(file).contains("/WinAnsiEncoding"));
         }
     }
 

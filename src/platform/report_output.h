@@ -24,8 +24,9 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm, const QP
 // A page as an image on white, at the given resolution.
 QImage RenderPage(const Document& doc, int page, double dpi);
 
-// Prints the pages the printer's range selects (all when it selects none) at full page size.
-// Raises AppError when the printer cannot be started.
+// Prints the pages the printer's range selects (all when it selects none) at full page size; a printer
+// set to print to a PDF file gets the file of SavePdf. Raises AppError when the printer cannot be
+// started, FileError when the file cannot be written.
 void PrintDocument(const Document& doc, QPrinter& printer);
 
 enum class OutputFormat { Pdf, Png, Html, Rtf, Xlsx, Archive };
