@@ -552,6 +552,18 @@ class TestConta : public QObject {
         QCOMPARE(cor(2, 1), QColor(239, 239, 230));
         QCOMPARE(cor(1, 2), QColor(247, 222, 156));
         QCOMPARE(cor(1, 0), QColor(247, 247, 239));
+
+        // With the focus in the search box the current cell keeps its colour; the others do too.
+        j.PES->setFocus();
+        QTRY_VERIFY(j.PES->hasFocus());
+        const QImage semFoco = j.DBGrid1->viewport()->grab().toImage();
+        auto corSemFoco = [&](int r, int c) {
+            const QRect rect = j.DBGrid1->visualRect(j.dsConta->index(r, c));
+            return QColor(semFoco.pixel(rect.right() - 3, rect.top() + 2));
+        };
+        QCOMPARE(corSemFoco(1, 2), QColor(247, 222, 156));
+        QCOMPARE(corSemFoco(1, 1), QColor(247, 247, 239));
+        QCOMPARE(corSemFoco(2, 2), QColor(239, 239, 230));
     }
 };
 

@@ -158,8 +158,8 @@ void PinturaGrade::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     QStyleOptionViewItem o(option);
     initStyleOption(&o, index);
-    const auto* grade = qobject_cast<const QAbstractItemView*>(o.widget);
-    const bool atual = grade && grade->hasFocus() && grade->currentIndex() == index;
+    // The current cell is selected, so it keeps its colour when the focus is elsewhere.
+    const bool atual = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
     const QColor fundo = CorCelula(index.row() + 1, atual);
     painter->fillRect(o.rect, fundo);
     o.backgroundBrush = fundo;

@@ -61,7 +61,7 @@ class ModeloTabela : public QAbstractTableModel {
 };
 
 // The background of a data cell: rows alternate between two shades by their record number, and the
-// current cell of the focused grid is highlighted; the text is always black.
+// current cell is highlighted, with the focus in the grid or elsewhere; the text is always black.
 QColor CorCelula(int recNo, bool celulaAtual);
 
 // Paints the cells of the account grids with CorCelula.
