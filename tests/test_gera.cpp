@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -157,6 +159,27 @@ private slots:
         QVERIFY(w->isVisible());
         // Idle, the close button closes (and destroys) the window.
         QTest::mouseClick(w->Fechar, Qt::LeftButton);
+        QTRY_VERIFY(!w);
+    }
+
+    void childWindowCloseDuringARunCancels() {
+        // As the main window hosts it: the child window's title bar closes the frame around it.
+        QMdiArea area;
+        QPointer<TFrmGera> w = new TFrmGera;
+        QPointer<QMdiSubWindow> filha = area.addSubWindow(w);
+        filha->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        filha->show();
+        const QString saida = env->root() + "Envio";
+        QDir().mkpath(saida);
+        w->edtLocal->setText(ProgramFolder(saida));
+        QTimer::singleShot(0, [&] { filha->close(); });
+        QTest::mouseClick(w->gerar, Qt::LeftButton);
+        QVERIFY(w && filha);
+        QCOMPARE(dialogs->texts().first(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
+        QVERIFY(w->gerar->isEnabled());
+        // Idle, it closes.
+        filha->close();
         QTRY_VERIFY(!w);
     }
 };
