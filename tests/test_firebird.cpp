@@ -60,6 +60,8 @@ private slots:
         QTest::newRow("time") << 1 << "HORA" << "14:05:09";
         QTest::newRow("text blob") << 1 << "TEXTO" << QString::fromUtf8("Memorial descritivo: atenção");
         QTest::newRow("null blob") << 2 << "TEXTO" << "";
+        QTest::newRow("join with a missing value") << 3 << "NOME || 'x'" << "";
+        QTest::newRow("join of present values") << 2 << "NOME || '-' || ID" << "O'Brien-2";
     }
     void textRules() {
         QFETCH(int, id);
