@@ -170,6 +170,34 @@ private slots:
         QCOMPARE(DM->CdsConpla_tce.indexFieldName(), QStringLiteral("BALCO"));
     }
 
+    // A year that cannot be read stops the request before the window is locked: for February, while
+    // the last day is worked out; for any month, before the year reaches a query.
+    void exerciseYearUnreadable_data() {
+        QTest::addColumn<int>("mes");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("february") << 1 << "''20l3'' is not a valid integer value";
+        QTest::newRow("january") << 0
+                                 << "O ano do exercício gravado no banco de dados (\"20l3\") não é um ano válido.";
+    }
+    void exerciseYearUnreadable() {
+        QFETCH(int, mes);
+        QFETCH(QString, mensagem);
+        registrosMinimos();
+        DM->Conexao.execute("UPDATE CADCLI SET MEXER = '20l3'");
+        VistaTeste vista;
+        Geracao g(vista);
+        try {
+            g.Gera(opcoes(true, true, "00 - CONSOLIDADO", mes));
+            QFAIL("expected the request to stop");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), mensagem);
+        }
+        QVERIFY(!g.emExecucao());
+        QVERIFY(!vista.travada);
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QVERIFY(!QDir(saidaNativa + "VEDIR").exists());
+    }
+
     void registerFiles() {
         // The managing unit as its window seeds it: only the CNPJ and the name.
         gravaRegistro(ArquivoUnidade, {{{"CNPJ", Value::text("12.345.678/0001-95")},
@@ -425,6 +453,26 @@ private slots:
         g.AbreConsulta(DM->Cds);
         QCOMPARE(DM->Cds.recordCount(), 0);
         Cancelado = 0;
+    }
+
+    void closingAFileThatIsGone() {
+        VistaTeste vista;
+        Geracao g(vista);
+        PastaDestino = saida;
+        Cancelado = 0;
+        ErroArquivo = 0;
+        g.CRIAR_ARQ("Nota.txt");
+        QCOMPARE(g.Status, QStringLiteral("A"));
+        g.GravaLinha("linha");
+        QVERIFY(QFile::remove(exportado("Nota.txt")));
+        g.Fecha_arq("Nota.txt", 1);
+        // A file the size lookup cannot find shows as 1 Kb.
+        QCOMPARE(vista.linhas.size(), 1);
+        QCOMPARE(vista.linhas[0].registros, QStringLiteral("1"));
+        QCOMPARE(vista.linhas[0].data, kHoje);
+        QCOMPARE(vista.linhas[0].tamanho, QStringLiteral("1,000 Kb"));
+        QCOMPARE(vista.linhas[0].estado, 1);
+        QCOMPARE(g.Status, QStringLiteral("F"));
     }
 
     void runOrder() {
