@@ -58,6 +58,13 @@ class TestConta : public QObject {
             if (m->index(r, 0).data().toString() == balco) return r;
         return -1;
     }
+    // The row indicator of each row of the list.
+    QStringList indicador() const {
+        QStringList out;
+        for (int r = 0; r < m_janela->dsConta->rowCount(); ++r)
+            out << m_janela->dsConta->headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
+        return out;
+    }
     QString balcoAtual() const { return m_janela->CdsConta.asString(QStringLiteral("BALCO")); }
     // Moves the grid to an account, as a click on its court number does.
     void vai(const QString& balco) {
@@ -148,9 +155,13 @@ class TestConta : public QObject {
         QVERIFY(!modoEdicao());
         QCOMPARE(j.btnfechar->text(), QStringLiteral("&Fechar"));
         QVERIFY(!(j.dsConta->flags(j.dsConta->index(0, 2)) & Qt::ItemIsEditable));
+        QCOMPARE(indicador(), QStringList({"\u25B6", "", "", ""}));
 
         j.btnalterar->click();
         QVERIFY(modoEdicao());
+        QCOMPARE(indicador(), QStringList({"I", "", "", ""}));
+        vai(QStringLiteral("1112002"));
+        QCOMPARE(indicador(), QStringList({"", "", "\u25B6", ""}));
         QVERIFY(j.dsConta->flags(j.dsConta->index(0, 2)) & Qt::ItemIsEditable);
         QVERIFY(!(j.dsConta->flags(j.dsConta->index(0, 0)) & Qt::ItemIsEditable));
         j.btnconfirmar->click();
@@ -515,6 +526,7 @@ class TestConta : public QObject {
         j.btnalterar->click();
         QVERIFY(modoEdicao());
         QCOMPARE(lista(), QStringList{"="});
+        QCOMPARE(indicador(), QStringList{"*"});
         // Searching moves the list: the new row nobody changed is dropped, and a cancel keeps none.
         j.PES->setText(QStringLiteral("1"));
         QTest::keyClick(j.PES, Qt::Key_Return);

@@ -114,7 +114,18 @@ QVariant ModeloTabela::data(const QModelIndex& index, int role) const {
 
 QVariant ModeloTabela::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return QVariant();
+    if (orientation == Qt::Vertical) {
+        // The row indicator marks the current row: browsing, being edited, or new.
+        if (!m_tabela->active() || section != m_tabela->recNo() - 1) return QString();
+        switch (m_tabela->state()) {
+        case DataTable::State::Insert:
+            return QStringLiteral("*");
+        case DataTable::State::Edit:
+            return QStringLiteral("I");
+        default:
+            return QStringLiteral("\u25B6");
+        }
+    }
     if (section < 0 || section >= m_colunas.size()) return {};
     return m_colunas[section].titulo;
 }
@@ -145,6 +156,10 @@ void ModeloTabela::recarrega() {
 void ModeloTabela::linhaAlterada(int linha) {
     if (linha < 0 || linha >= rowCount()) return;
     emit dataChanged(index(linha, 0), index(linha, columnCount() - 1));
+}
+
+void ModeloTabela::avisaIndicador() {
+    if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
 // ---- Painting ----
@@ -339,6 +354,7 @@ void TFrmConta::montaTela() {
                 } catch (const AppError& e) {
                     reportaErro(e.message());
                 }
+                dsConta->avisaIndicador();
             });
 }
 
@@ -444,6 +460,7 @@ void TFrmConta::sincronizaGrade() {
     else
         DBGrid1->setCurrentIndex({});
     m_sincronizando = false;
+    dsConta->avisaIndicador();
 }
 
 void TFrmConta::postaLinha() {
@@ -473,6 +490,7 @@ void TFrmConta::focaNumero() {
     m_sincronizando = true;
     if (linha >= 0 && linha < dsConta->rowCount()) DBGrid1->setCurrentIndex(dsConta->index(linha, 2));
     m_sincronizando = false;
+    dsConta->avisaIndicador();
 }
 
 bool TFrmConta::gravaNumero(int linha, const QString& texto) {
@@ -482,6 +500,7 @@ bool TFrmConta::gravaNumero(int linha, const QString& texto) {
         CdsConta.edit();
         CdsConta.setValue(QStringLiteral("SEQ_TCE"), numero);
         dsConta->linhaAlterada(CdsConta.recNo() - 1);
+        dsConta->avisaIndicador();
         return true;
     } catch (const AppError& e) {
         // The row keeps its previous value.

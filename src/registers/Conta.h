@@ -50,6 +50,8 @@ class ModeloTabela : public QAbstractTableModel {
     void recarrega();
     // One row's values changed.
     void linhaAlterada(int linha);
+    // The current row or its state changed: the row indicator follows.
+    void avisaIndicador();
 
   private:
     DataTable* m_tabela;

@@ -132,6 +132,7 @@ void TFrmPesConta::montaTela() {
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) {
                 if (atual.isValid()) cdsxml.setRecNo(atual.row() + 1);
+                DataSource1->avisaIndicador();
             });
 }
 
