@@ -372,6 +372,32 @@ class TestReport : public QObject {
         QCOMPARE(bodyTexts(m_shown, 1).at(1), QStringLiteral("8"));
     }
 
+    // A file group that fits on a page but not below the one before starts a new page whole; a file group
+    // taller than a page starts where it is and breaks between its records.
+    void fileGroupsKeepTogether() {
+        QVector<Entry> entries;
+        for (int i = 0; i < 5; ++i)
+            entries.append({QStringLiteral("MOVFUN.TXT"), i + 1, QStringLiteral("FUNDAMENTO VAZIO"),
+                            QStringLiteral("MENU A")});
+        for (int i = 0; i < 4; ++i)
+            entries.append({QStringLiteral("MOVDOT.TXT"), i + 1, QStringLiteral("DOTAÇÃO VAZIA"),
+                            QStringLiteral("MENU B")});
+        for (int i = 0; i < 9; ++i)
+            entries.append(
+                {QStringLiteral("NOTA.TXT"), i + 1, QStringLiteral("NOTA VAZIA"), QStringLiteral("MENU C")});
+        writeLog(entries);
+        viewLog();
+        QCOMPARE(m_shown.pageCount(), 3);
+        const QStringList p1 = bodyTexts(m_shown, 0), p2 = bodyTexts(m_shown, 1), p3 = bodyTexts(m_shown, 2);
+        QCOMPARE(p1.count(QStringLiteral("Linha:")), 5);
+        QVERIFY(!p1.contains(QStringLiteral("MOVDOT.TXT")));
+        QCOMPARE(p2.mid(0, 2), (QStringList{QStringLiteral("Arquivo: "), QStringLiteral("MOVDOT.TXT")}));
+        QCOMPARE(p2.count(QStringLiteral("Linha:")), 6); // four of MOVDOT.TXT, two of NOTA.TXT
+        QCOMPARE(p2.count(QStringLiteral("NOTA.TXT")), 1);
+        QCOMPARE(p3.first(), QStringLiteral("Linha:"));
+        QCOMPARE(p3.count(QStringLiteral("Linha:")), 7);
+    }
+
     // A problem and a correction longer than a page grow, justified, and flow on over the next pages
     // between header and footer; a word wider than the memo breaks inside.
     void longTextsFlowAcrossPages() {
