@@ -117,6 +117,18 @@ private slots:
         QCOMPARE(Busca_caminho("D"), QStringLiteral("E:\\ARQ2015\\"));
     }
 
+    // The root is found in the folder as written, accented letters before it included (vexa.ini is ANSI).
+    void rootAfterAccentedLetters() {
+        TestEnv env;
+        QFile f(env.root() + "vexa.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=C:\\Stra\xDF"
+                "e\\Jo\xE3o\\vexa_8\\Cliente\\\r\n");
+        f.close();
+        QCOMPARE(Busca_caminho("EXE"), QString::fromUtf8("C:\\Straße\\João\\VEXA_8\\"));
+        QCOMPARE(Busca_caminho("TD"), QString::fromUtf8("C:\\Straße\\João\\VEXA_8\\TABDEF\\"));
+    }
+
     void offsetYearNeedsIntegers_data() {
         QTest::addColumn<QString>("ano");
         QTest::addColumn<QString>("key");

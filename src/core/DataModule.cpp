@@ -112,7 +112,8 @@ void Garante_pasta(const QString& folder) {
 namespace {
 // The text up to "VEXA_8" (found without regard to case) followed by "VEXA_8"; the whole text without it.
 QString raiz(const QString& folder) {
-    const qsizetype at = folder.toUpper().indexOf(QStringLiteral("VEXA_8"));
+    // Compared letter by letter: a capital form may be longer than its letter ("ß" -> "SS").
+    const qsizetype at = folder.indexOf(QStringLiteral("VEXA_8"), 0, Qt::CaseInsensitive);
     return at < 0 ? folder : folder.left(at) + QStringLiteral("VEXA_8");
 }
 
