@@ -338,6 +338,29 @@ private slots:
         QCOMPARE(g.Status, QStringLiteral("F"));
     }
 
+    void cancelWhileAFileIsCreated() {
+        registrosMinimos();
+        QDir().mkpath(saidaNativa + "VEDIR");
+        QFile antigo(exportado("Ordenado.txt"));
+        QVERIFY(antigo.open(QIODevice::WriteOnly));
+        antigo.write("conteudo antigo\r\n");
+        antigo.close();
+        VistaTeste vista;
+        Geracao g(vista);
+        // "Cancela&r" is handled in the pump that follows the new row of "Ordenado.txt".
+        vista.aoBombear = [&] {
+            if (g.emExecucao() && vista.nomes().endsWith("Ordenado.txt") && g.Status == "F") g.Cancela();
+        };
+        g.Gera(opcoes(false, true));
+        // The old file is gone and no new one was created; the row stays as it was added.
+        QVERIFY(!QFileInfo::exists(exportado("Ordenado.txt")));
+        QCOMPARE(vista.nomes(), QStringList({"Unidade.txt", "Ordenado.txt"}));
+        QCOMPARE(vista.linha("Ordenado.txt")->estado, 3);
+        QVERIFY(vista.linha("Ordenado.txt")->registros.isEmpty());
+        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QCOMPARE(logSalvo().recordCount(), 11);
+    }
+
     void cancelAfterTheLastGenerator() {
         registrosMinimos();
         VistaTeste vista;
@@ -453,6 +476,22 @@ private slots:
         g.AbreConsulta(DM->Cds);
         QCOMPARE(DM->Cds.recordCount(), 0);
         Cancelado = 0;
+    }
+
+    void missingFundedDebtAndLegislation() {
+        VistaTeste vista;
+        Geracao g(vista);
+        PastaDestino = saida;
+        Cancelado = 0;
+        g.FUNDADA();
+        g.LEGISLACAO();
+        for (const char* n : {"Fundada.txt", "Legisla.txt"}) {
+            QCOMPARE(QFileInfo(exportado(n)).size(), 0);
+            QCOMPARE(vista.linha(n)->registros, QStringLiteral("0"));
+            QCOMPARE(vista.linha(n)->estado, 2);
+        }
+        QCOMPARE(g.CdsLog().recordCount(), 0);
+        QCOMPARE(g.errado, 0);
     }
 
     void closingAFileThatIsGone() {
