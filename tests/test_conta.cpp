@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -413,11 +414,15 @@ class TestConta : public QObject {
         QFETCH(QString, texto);
         QFETCH(QString, seq);
         QFETCH(int, mensagens);
-        TFrmPesConta p;
+        // Opened by a window away from the screen's centre, it still comes up centred on the screen.
+        QWidget dono;
+        dono.setGeometry(0, 0, 300, 200);
+        TFrmPesConta p(&dono);
         QCOMPARE(p.windowTitle(), QStringLiteral("Pesquisa Contas do Tribunal"));
         p.show();
         QCoreApplication::processEvents();
         QVERIFY(p.isVisible());
+        QVERIFY((p.geometry().center() - p.screen()->availableGeometry().center()).manhattanLength() <= 8);
         QStringList seqs;
         for (int r = 0; r < p.DataSource1->rowCount(); ++r)
             seqs << p.DataSource1->index(r, 0).data().toString();

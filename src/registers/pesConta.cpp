@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +44,9 @@ TFrmPesConta::TFrmPesConta(QWidget* parent) : QDialog(parent), cdsxml(CamposElen
     cdsxml.setFilterEquals(QStringLiteral("ULT_NIVEL"), QStringLiteral("S"));
     montaTela();
     resize(640, 480);
+    // Centred on the screen, not on the window that opens it.
+    if (QScreen* tela = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
 }
 
 TFrmPesConta::~TFrmPesConta() {
