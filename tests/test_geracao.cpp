@@ -465,6 +465,31 @@ private slots:
         QCOMPARE(DM->Cds.asString("N"), QStringLiteral("3"));
     }
 
+    void cancelWhileTheSourceIsRead() {
+        VistaTeste vista;
+        Geracao g(vista);
+        g.defineIntervaloBombeio(0);
+        PastaDestino = saida;
+        Entidade = "03";
+        Cancelado = 0;
+        ArquivoExportacao a;
+        a.nome = "Lento.txt";
+        a.sql = "SELECT COUNT(*) AS EMPRESA FROM RDB$FIELDS A, RDB$FIELDS B, RDB$RELATIONS C";
+        a.linha = {linha::campo("N", "EMPRESA", 2)};
+        // "Cancela&r" while the query runs: the entity filter has no rows (and no columns) to work on.
+        int bombeios = 0;
+        vista.aoBombear = [&] {
+            if (g.Status == "A" && ++bombeios == 3) g.Cancela();
+        };
+        g.Escreve(a);
+        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QCOMPARE(vista.linha("Lento.txt")->registros, QStringLiteral("1"));
+        QCOMPARE(vista.linha("Lento.txt")->estado, 0);
+        QCOMPARE(QFileInfo(exportado("Lento.txt")).size(), 0);
+        Cancelado = 0;
+        Entidade = "00";
+    }
+
     void cancelStopsFetchingRows() {
         VistaTeste vista;
         Geracao g(vista);

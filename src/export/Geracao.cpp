@@ -385,6 +385,9 @@ void Geracao::abreFonte(ArquivoExportacao& a, DataTable*& fonte) {
     }
     case ArquivoExportacao::Fonte::Tabela: fonte = a.tabela; break;
     }
+    // A cancel while the rows were read leaves the source empty, maybe without its columns: the
+    // generator stops here and nothing is filtered.
+    if (Cancelado == 1) return;
     if (a.filtro == ArquivoExportacao::Filtro::Entidade) {
         if (Entidade != QStringLiteral("00"))
             fonte->setFilterEquals(QStringLiteral("EMPRESA"), Entidade);
