@@ -127,6 +127,11 @@ private slots:
         f.close();
         QCOMPARE(Busca_caminho("EXE"), QString::fromUtf8("C:\\Straße\\João\\VEXA_8\\"));
         QCOMPARE(Busca_caminho("TD"), QString::fromUtf8("C:\\Straße\\João\\VEXA_8\\TABDEF\\"));
+        // A file saved as UTF-8 with its mark reads as UTF-8.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\xEF\xBB\xBF[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=C:\\Jo\xC3\xA3o\\VEXA_8\\C\\\r\n");
+        f.close();
+        QCOMPARE(Busca_caminho("EXE"), QString::fromUtf8("C:\\João\\VEXA_8\\"));
     }
 
     void offsetYearNeedsIntegers_data() {

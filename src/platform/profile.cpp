@@ -11,8 +11,10 @@ IniFile::IniFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return;
     m_exists = true;
     QByteArray data = file.readAll();
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    const QString text = cp1252::decode(data);
+    // An INI file is ANSI; one that opens with the UTF-8 mark says that it is UTF-8.
+    const bool utf8 = data.startsWith("\xEF\xBB\xBF");
+    if (utf8) data.remove(0, 3);
+    const QString text = utf8 ? QString::fromUtf8(data) : cp1252::decode(data);
     QString section;
     for (QString line : text.split(u'\n')) {
         line = line.trimmed();
