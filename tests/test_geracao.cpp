@@ -519,6 +519,43 @@ private slots:
         QCOMPARE(g.errado, 0);
     }
 
+    void entriesNumberTheFilteredRows() {
+        DataTable fonte({{"EMPRESA", FieldType::Integer, 0}, {"NOME", FieldType::String, 10}});
+        fonte.open();
+        const QList<std::pair<int, QString>> linhas = {{3, "a"}, {1, "x"}, {3, "b"}, {3, "c"},
+                                                       {1, "y"}, {3, "d"}, {3, ""},  {1, ""}};
+        for (const auto& [empresa, nome] : linhas) {
+            fonte.append();
+            fonte.setValue("EMPRESA", Value::integer(empresa));
+            fonte.setValue("NOME", Value::text(nome));
+            fonte.post();
+        }
+        VistaTeste vista;
+        Geracao g(vista);
+        PastaDestino = saida;
+        Cancelado = 0;
+        Entidade = "03";
+        ArquivoExportacao a;
+        a.nome = "Teste.txt";
+        a.fonte = ArquivoExportacao::Fonte::Tabela;
+        a.tabela = &fonte;
+        a.linha = {linha::verifica("NOME", "CAMPO NOME NÃO PODE SER VAZIO", "CADASTRO"),
+                   linha::campo("C", "NOME", 3)};
+        g.CdsLog().open();
+        g.Escreve(a);
+        Entidade = "00";
+        // The entity's fifth row is the file's fifth line and its entry's LINHA.
+        QCOMPARE(ReadAll(exportado("Teste.txt")), QByteArray("a  \r\nb  \r\nc  \r\nd  \r\n   \r\n"));
+        QCOMPARE(g.CdsLog().recordCount(), 1);
+        g.CdsLog().first();
+        QCOMPARE(g.CdsLog().asString("ARQUIVO"), QStringLiteral("TESTE.TXT"));
+        QCOMPARE(g.CdsLog().asString("LINHA"), QStringLiteral("5"));
+        QCOMPARE(vista.linha("Teste.txt")->registros, QStringLiteral("5"));
+        QCOMPARE(vista.linha("Teste.txt")->estado, 0);
+        QCOMPARE(vista.p1Total, 5);
+        QCOMPARE(vista.p1Feitos, 5);
+    }
+
     void closingAFileThatIsGone() {
         VistaTeste vista;
         Geracao g(vista);
