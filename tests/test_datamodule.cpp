@@ -171,6 +171,28 @@ private slots:
         QVERIFY(!FrmPrincipalJurn);
     }
 
+    // An error that leaves an event handler is shown with the application's caption; the loop goes on.
+    void errorLeavingAHandlerIsShownAndTheProgramGoesOn_data() {
+        QTest::addColumn<bool>("programError");
+        QTest::newRow("database error") << true;
+        QTest::newRow("other error") << false;
+    }
+    void errorLeavingAHandlerIsShownAndTheProgramGoesOn() {
+        QFETCH(bool, programError);
+        ScriptedDialogs dialogs;
+        QObject target;
+        int after = 0;
+        QTimer::singleShot(0, &target, [programError] {
+            if (programError) throw DatabaseError(QStringLiteral("Table unknown TABEMPRESA"));
+            throw std::runtime_error("Table unknown TABEMPRESA");
+        });
+        QTimer::singleShot(0, &target, [&after] { ++after; });
+        QTRY_COMPARE(after, 1);
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Table unknown TABEMPRESA")});
+        QCOMPARE(dialogs.shown[0].caption, QStringLiteral("VED - IR"));
+        QCOMPARE(dialogs.shown[0].icon, MsgIcon::Error);
+    }
+
     void designOnlyAsExactSecondArgument() {
         QVERIFY(PedePacote({"vedir", "x", "design"}));
         QVERIFY(!PedePacote({"vedir", "design"}));
@@ -180,5 +202,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataModule)
+// The program's own application object, as the entry point makes it.
+int main(int argc, char** argv) {
+    Aplicacao app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestDataModule tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_datamodule.moc"

@@ -11,6 +11,21 @@
 #include <cstdio>
 #include <memory>
 
+Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Aplicacao::notify(QObject* receiver, QEvent* event) {
+    QString texto;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AppError& e) {
+        texto = e.message();
+    } catch (const std::exception& e) {
+        texto = QString::fromLocal8Bit(e.what());
+    }
+    ShowMessage(QStringLiteral("VED - IR"), texto, MsgIcon::Error, QApplication::activeWindow());
+    return false;
+}
+
 bool PedePacote(const QStringList& arguments) {
     return arguments.size() > 2 && arguments.at(2) == QStringLiteral("design");
 }

@@ -1,7 +1,16 @@
 #pragma once
 // Start-up of the program: the data module and its connection first, the package information
 // window when asked for on the command line, then the main window and the message loop.
+#include <QApplication>
 #include <QStringList>
+
+// The application object. An error that leaves an event handler is shown in a message box of the
+// application and abandons only the action that raised it; the message loop goes on.
+class Aplicacao : public QApplication {
+  public:
+    Aplicacao(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 // True only when the second argument (after the program's name) is exactly "design".
 bool PedePacote(const QStringList& arguments);
