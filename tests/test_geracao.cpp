@@ -576,6 +576,36 @@ private slots:
         QCOMPARE(g.Status, QStringLiteral("F"));
     }
 
+    void demoInstallation() {
+        // The demo municipality with the registers its set-up installs: a month with every file.
+        TestEnv demo;
+        demo.createDatabase({"demo/demo.sql", "demo/orcamento.sql", "demo/contas.sql", "demo/empenhos.sql"});
+        TDM& dm = demo.openDataModule();
+        Q_UNUSED(dm);
+        for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao, ArquivoFundada})
+            QVERIFY(QFile::copy(FixturePath("demo/registros/" + r), NativePath(Busca_caminho("D")) + r));
+        const QString pasta = demo.root() + "saida/";
+        QDir().mkpath(pasta);
+        VistaTeste vista;
+        Geracao g(vista);
+        OpcoesGeracao op;
+        op.entidade = "00 - CONSOLIDADO";
+        op.mes = 0;
+        op.local = ProgramFolder(pasta);
+        g.Gera(op);
+        QCOMPARE(vista.linhas.size(), 32);
+        // The registers are complete: their files carry no entry.
+        const DataTable log = logSalvo();
+        for (int i = 0; i < log.recordCount(); ++i) {
+            const QString arquivo = log.visibleRow(i)[0].asString();
+            QVERIFY2(!QStringList({"UNIDADE.TXT", "ORDENADO.TXT", "LEGISLA.TXT"}).contains(arquivo), qPrintable(arquivo));
+        }
+        for (const char* n : {"Unidade.txt", "Ordenado.txt", "Fundada.txt", "Legisla.txt"}) {
+            QCOMPARE(vista.linha(n)->estado, 1);
+            QVERIFY(QFileInfo(pasta + "VEDIR/" + n).size() > 0);
+        }
+    }
+
     void runOrder() {
         const auto& ordem = Geracao::OrdemExecucao();
         QCOMPARE(ordem.size(), 32);
