@@ -11,28 +11,6 @@
 using namespace linha;
 
 namespace {
-// A column read by a computed field; its position is looked up once, on the first row.
-class Coluna {
-  public:
-    explicit Coluna(const char* nome) : m_nome(QString::fromLatin1(nome)) {}
-    const Value& de(const DataTable& t) {
-        if (m_indice < 0) m_indice = t.requireField(m_nome);
-        return t.value(m_indice);
-    }
-    QString texto(const DataTable& t) { return de(t).asString(); }
-
-  private:
-    QString m_nome;
-    int m_indice = -1;
-};
-
-// Empty once the blanks and control characters at both ends are removed.
-bool vazio(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > u' ') return false;
-    return true;
-}
-
 const QString kValorZero = QStringLiteral("0000000000000.00");
 
 // NIVEL: the level whose code equals the account's own code, "09" when none does.
@@ -90,7 +68,7 @@ void Geracao::CONTA() {
         calculado(QStringLiteral("C"), 50,
                   [titco = Coluna("TITCO")](const DataTable& t) mutable {
                       const QString nome = titco.texto(t);
-                      return vazio(nome) ? QStringLiteral("NÃO CONSTA") : nome;
+                      return Branco(nome) ? QStringLiteral("NÃO CONSTA") : nome;
                   }),
         verifica(QStringLiteral("TITCO"),
                  QStringLiteral("NOME DA CONTA DO PLANO DE CONTAS NÃO PODE SER VAZIO"),
@@ -101,7 +79,7 @@ void Geracao::CONTA() {
         calculado(QStringLiteral("C"), 1,
                   [dc = Coluna("D_C"), balco = Coluna("BALCO")](const DataTable& t) mutable {
                       const QString natureza = dc.texto(t);
-                      if (!vazio(natureza)) return natureza;
+                      if (!Branco(natureza)) return natureza;
                       const QString conta = balco.texto(t);
                       const QChar classe = conta.isEmpty() ? QChar() : conta.front();
                       if (classe == u'1' || classe == u'3' || classe == u'5' || classe == u'7')
@@ -125,7 +103,7 @@ void Geracao::CONTA() {
                   }),
         verificaSe(
             [agencia = Coluna("AGENCIA"), tipo = Coluna("TIPO_CONTA")](const DataTable& t) mutable {
-                return vazio(agencia.texto(t)) && tipo.texto(t) != u"9";
+                return Branco(agencia.texto(t)) && tipo.texto(t) != u"9";
             },
             QStringLiteral("CÓDIGO DA AGÊNCIA NÃO PODE SER VAZIO"),
             QStringLiteral("MÓDULO CONTAS - MENU CONTA CORRENTE > MANUTENÇÃO")),
@@ -139,7 +117,7 @@ void Geracao::CONTA() {
                       return recebe.texto(t) == u"S" ? tipo.texto(t) : QStringLiteral("9");
                   }),
         verificaSe([recebe = Coluna("RECEBE"), seq = Coluna("SEQ_TCE")](
-                       const DataTable& t) mutable { return recebe.texto(t) == u"S" && vazio(seq.texto(t)); },
+                       const DataTable& t) mutable { return recebe.texto(t) == u"S" && Branco(seq.texto(t)); },
                    QStringLiteral("CÓDIGO DO TRIBUNAL NÃO PODE SER VAZIO"),
                    QStringLiteral("MÓDULO VED/IR - PARÂMETROS > CLASSIFICAÇÃO DAS CONTAS")),
         campo(QStringLiteral("C"), QStringLiteral("SEQ_TCE"), 3),
@@ -202,7 +180,7 @@ void Geracao::CONCILIA() {
     auto arredondado = std::make_shared<QString>();
     a.pula = [valor = Coluna("VALOR"), arredondado](const DataTable& t) mutable {
         const QString texto = valor.texto(t);
-        *arredondado = vazio(texto) ? QStringLiteral("0") : Arredonda(texto, 2);
+        *arredondado = Branco(texto) ? QStringLiteral("0") : Arredonda(texto, 2);
         return *arredondado == u"0";
     };
     a.linha = {

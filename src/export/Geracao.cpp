@@ -33,17 +33,17 @@ qint64 agoraMs() {
     return relogio.elapsed();
 }
 
-// Trim as the checks use it: blanks and control characters at both ends.
-bool vazio(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > u' ') return false;
-    return true;
-}
 
 QString pastaExportacao() { return PastaDestino + QStringLiteral("VEDIR\\"); }
 } // namespace
 
 namespace linha {
+bool Branco(const QString& texto) {
+    for (QChar c : texto)
+        if (c.unicode() > u' ') return false;
+    return true;
+}
+
 ItemLinha literal(const QString& texto) { return ItemLinha{ItemLinha::Tipo::Literal, {}, {}, 0, texto, {}, {}, {}}; }
 ItemLinha brancos(int quantidade) { return literal(Completa_brancos(QString(), quantidade)); }
 ItemLinha campo(const QString& codigo, const QString& coluna, int largura) {
@@ -431,7 +431,7 @@ void Geracao::Escreve(ArquivoExportacao& a) {
                 case ItemLinha::Tipo::Calculado: Str += Formata(item.codigo, item.valor(*fonte), item.largura); break;
                 case ItemLinha::Tipo::Bruto: Str += item.valor(*fonte); break;
                 case ItemLinha::Tipo::Verifica:
-                    if (vazio(fonte->value(item.indice).asString()))
+                    if (linha::Branco(fonte->value(item.indice).asString()))
                         Log(arquivoLog, item.texto, item.resolver, fonte->recNo());
                     break;
                 case ItemLinha::Tipo::VerificaSe:

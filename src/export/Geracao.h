@@ -78,6 +78,29 @@ struct ItemLinha {
 };
 
 namespace linha {
+// True when the text holds nothing but blanks and control characters (the test of a required value).
+bool Branco(const QString& texto);
+
+// A column of the source read by name once, then by its index (found again for another table).
+class Coluna {
+public:
+    explicit Coluna(QString nome) : m_nome(std::move(nome)) {}
+    const Value& de(const DataTable& t) {
+        if (&t != m_tabela) {
+            m_indice = t.requireField(m_nome);
+            m_tabela = &t;
+        }
+        return t.value(m_indice);
+    }
+    const Value& operator()(const DataTable& t) { return de(t); }
+    QString texto(const DataTable& t) { return de(t).asString(); }
+
+private:
+    QString m_nome;
+    const DataTable* m_tabela = nullptr;
+    int m_indice = -1;
+};
+
 ItemLinha literal(const QString& texto);
 ItemLinha brancos(int quantidade);
 ItemLinha campo(const QString& codigo, const QString& coluna, int largura);

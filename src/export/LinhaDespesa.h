@@ -1,38 +1,14 @@
 #pragma once
-// Pieces of the expense files' lines that the common builders leave out: a column read through an
-// index found once, and checks whose texts name the row being written (its commitment number, its
-// supplier's document).
+// Pieces of the expense files' lines that the common builders leave out: checks whose texts name
+// the row being written (its commitment number, its supplier's document).
 #include "Geracao.h"
 
 #include <functional>
 
 namespace despesa {
 
-// True when the text holds nothing but blanks and control characters, or nothing at all.
-inline bool Branco(const QString& texto) {
-    for (QChar c : texto)
-        if (c.unicode() > u' ') return false;
-    return true;
-}
-
-// A column of the source read by name once, then by its index.
-class Coluna {
-  public:
-    explicit Coluna(QString nome) : m_nome(std::move(nome)) {}
-    const Value& operator()(const DataTable& t) {
-        if (&t != m_tabela) {
-            m_indice = t.requireField(m_nome);
-            m_tabela = &t;
-        }
-        return t.value(m_indice);
-    }
-    QString texto(const DataTable& t) { return (*this)(t).asString(); }
-
-  private:
-    QString m_nome;
-    const DataTable* m_tabela = nullptr;
-    int m_indice = -1;
-};
+using linha::Branco;
+using linha::Coluna;
 
 using TextoDaLinha = std::function<QString(const DataTable&)>;
 
