@@ -1,17 +1,11 @@
 // The accounting files of the month: chart of accounts, account movements, bank reconciliation and
 // revenue, byte for byte for the consolidated run and for one entity, with the chart's validation
 // entries; the reconciliation of a leap February; a failing query; the demo data.
-#include "testenv.h"
-#include "vistateste.h"
+#include "ambientegeracao.h"
 
 #include "export/Geracao.h"
-#include "platform/datapacket.h"
-#include "platform/dates.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
-#include "registers/RegisterFiles.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace {
@@ -20,54 +14,18 @@ const QStringList kArquivos = {"Contas.txt", "MovCon.txt", "Concilia.txt", "Lanc
 
 class TestContas : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    QString saida;
-    QString saidaNativa;
+    std::unique_ptr<AmbienteGeracao> amb;
 
     void preparaAmbiente(const QStringList& scripts) {
-        dialogs.reset();
-        env.reset();
-        env = std::make_unique<TestEnv>();
-        env->createDatabase(scripts);
-        env->openDataModule();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        saidaNativa = env->root() + "saida/";
-        QDir().mkpath(saidaNativa);
-        saida = ProgramFolder(saidaNativa);
-        for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao})
-            CriaRegistroVazio(r);
+        amb.reset();
+        amb = std::make_unique<AmbienteGeracao>(scripts);
     }
     // A run of the monthly group.
-    void gera(Geracao& g, const QString& entidade, int mes) {
-        OpcoesGeracao op;
-        op.entidade = entidade;
-        op.mes = mes;
-        op.local = saida;
-        op.anual = false;
-        op.mensal = true;
-        g.Gera(op);
-    }
-    QString exportado(const QString& nome) { return saidaNativa + "VEDIR/" + nome; }
-    QStringList entradasDoLog() {
-        DataTable log;
-        LoadDataPacket(log, NativePath(Busca_caminho("D")) + "ERROLOG.XML");
-        QStringList entradas;
-        for (int i = 0; i < log.recordCount(); ++i) {
-            const Row& r = log.visibleRow(i);
-            entradas << r[0].asString() + "|" + r[1].asString() + "|" + r[2].asString() + "|" +
-                            r[3].asString();
-        }
-        return entradas;
-    }
+    void gera(Geracao& g, const QString& entidade, int mes) { amb->gera(g, amb->mensal(entidade, mes)); }
 
   private slots:
     void init() { preparaAmbiente({"geracao/base.sql", "contas/data.sql"}); }
-    void cleanup() {
-        dialogs.reset();
-        env.reset();
-        SetShortDateFormat("dd/mm/yyyy");
-    }
+    void cleanup() { amb.reset(); }
 
     void accountFiles_data() {
         QTest::addColumn<QString>("entidade");
@@ -92,14 +50,15 @@ class TestContas : public QObject {
         gera(g, entidade, 0);
         for (int i = 0; i < kArquivos.size(); ++i) {
             const QString& n = kArquivos[i];
-            COMPARE_FILE(exportado(n), FixturePath("contas/" + caso + "/" + n));
+            COMPARE_FILE(amb->exportado(n), FixturePath("contas/" + caso + "/" + n));
             QVERIFY2(vista.linha(n), qPrintable(n));
             QCOMPARE(vista.linha(n)->registros, registros[i]);
             QCOMPARE(vista.linha(n)->estado, estados[i]);
         }
         // Only the chart of accounts checks its records; each entry names its source record.
-        QCOMPARE(entradasDoLog(), ReadAllLines(FixturePath("contas/" + caso + "/entradas.txt")));
-        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(AmbienteGeracao::entradas(), ReadAllLines(FixturePath("contas/" + caso + "/entradas.txt")));
+        QCOMPARE(amb->momentoForaDaExecucao(), QString());
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
     }
 
     // The financial identifier of account "114": only "F" and a missing one leave it out.
@@ -118,7 +77,7 @@ class TestContas : public QObject {
         VistaTeste vista;
         Geracao g(vista);
         gera(g, "00 - CONSOLIDADO", 0);
-        const QByteArray contas = ReadAll(exportado("Contas.txt"));
+        const QByteArray contas = ReadAll(amb->exportado("Contas.txt"));
         QCOMPARE(contas.contains("00002013114 "), listada);
         QVERIFY(contas.contains("000020131142 ")); // "1142" is not "114"
     }
@@ -126,7 +85,7 @@ class TestContas : public QObject {
     // The lines of the chart of accounts by account code (several lines of one code in file order).
     QMultiMap<QString, QString> linhasDoPlano() {
         QMultiMap<QString, QString> linhas;
-        const QStringList todas = QString::fromLatin1(ReadAll(exportado("Contas.txt"))).split("\r\n");
+        const QStringList todas = QString::fromLatin1(ReadAll(amb->exportado("Contas.txt"))).split("\r\n");
         for (int i = todas.size() - 1; i >= 0; --i)
             if (!todas[i].isEmpty()) linhas.insert(todas[i].mid(8, 34).trimmed(), todas[i]);
         return linhas;
@@ -191,7 +150,7 @@ class TestContas : public QObject {
             "MANUTENÇÃO",
             "CONTAS.TXT|14|CÓDIGO DO TRIBUNAL NÃO PODE SER VAZIO|MÓDULO VED/IR - PARÂMETROS > CLASSIFICAÇÃO "
             "DAS CONTAS"};
-        const QStringList entradas = entradasDoLog();
+        const QStringList entradas = AmbienteGeracao::entradas();
         const qsizetype i = entradas.indexOf(esperadas.first());
         QVERIFY2(i >= 0, qPrintable(entradas.join('\n')));
         QCOMPARE(entradas.mid(i, 3), esperadas);
@@ -202,7 +161,7 @@ class TestContas : public QObject {
         VistaTeste vista;
         Geracao g(vista);
         gera(g, "01 - PREFEITURA MUNICIPAL", 0);
-        COMPARE_FILE(exportado("Contas.txt"), FixturePath("contas/consolidado/Contas.txt"));
+        COMPARE_FILE(amb->exportado("Contas.txt"), FixturePath("contas/consolidado/Contas.txt"));
         QCOMPARE(vista.linha("Contas.txt")->registros, QStringLiteral("19"));
     }
 
@@ -212,7 +171,7 @@ class TestContas : public QObject {
         Geracao g(vista);
         gera(g, "00 - CONSOLIDADO", 1);
         QCOMPARE(UltimoDia, QStringLiteral("29"));
-        COMPARE_FILE(exportado("Concilia.txt"), FixturePath("contas/fevereiro2012/Concilia.txt"));
+        COMPARE_FILE(amb->exportado("Concilia.txt"), FixturePath("contas/fevereiro2012/Concilia.txt"));
         QCOMPARE(vista.linha("Concilia.txt")->registros, QStringLiteral("5"));
     }
 
@@ -229,7 +188,7 @@ class TestContas : public QObject {
         // The files before it are complete; the reconciliation file is created, empty and still open.
         QCOMPARE(vista.linha("MovCon.txt")->registros, QStringLiteral("8"));
         QCOMPARE(vista.linha("Concilia.txt")->estado, 3);
-        QCOMPARE(QFileInfo(exportado("Concilia.txt")).size(), 0);
+        QCOMPARE(QFileInfo(amb->exportado("Concilia.txt")).size(), 0);
         QVERIFY(!vista.linha("Lancada.txt"));
         QVERIFY(g.emExecucao());
         g.Cancela();
@@ -243,7 +202,7 @@ class TestContas : public QObject {
             Geracao g(vista);
             gera(g, "00 - CONSOLIDADO", mes);
             for (const QString& n : kArquivos)
-                QVERIFY2(QFileInfo(exportado(n)).size() > 0,
+                QVERIFY2(QFileInfo(amb->exportado(n)).size() > 0,
                          qPrintable(QString("%1, month %2").arg(n).arg(mes + 1)));
         }
     }

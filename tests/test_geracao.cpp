@@ -1,11 +1,9 @@
 // A generation run without a screen: the driver's checks and their order, the run state, the
 // list of files, the register-fed and empty files byte for byte, the validation log, the cancel
 // at the points where it can arrive, and an error in the middle of a run.
-#include "testenv.h"
-#include "vistateste.h"
+#include "ambientegeracao.h"
 
 #include "export/Geracao.h"
-#include "platform/datapacket.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -16,31 +14,55 @@
 
 namespace {
 const QString kHoje = FormatDatePattern("dd/mm/yyyy", QDate::currentDate());
+
+// The run order: the 6 annual generators, then the 26 monthly ones.
+struct Lugar {
+    const char* metodo;
+    const char* arquivo;
+    bool anual;
+    void (Geracao::*executa)();
+};
+const Lugar kOrdem[] = {
+    {"ORCAMTO", "Orcamto.txt", true, &Geracao::ORCAMTO},
+    {"UNIORC", "Uniorc.txt", true, &Geracao::UNIORC},
+    {"PROJAT", "Projat.txt", true, &Geracao::PROJAT},
+    {"ITEMREC", "Itemrec.txt", true, &Geracao::ITEMREC},
+    {"DOTACAO", "Dotacao.txt", true, &Geracao::DOTACAO},
+    {"PROGRAMA", "Programa.txt", true, &Geracao::PROGRAMA},
+    {"UNIDADE", "Unidade.txt", false, &Geracao::UNIDADE},
+    {"ORDENADO", "Ordenado.txt", false, &Geracao::ORDENADO},
+    {"CONTA", "Contas.txt", false, &Geracao::CONTA},
+    {"MOVFUN", "MovFun.txt", false, &Geracao::MOVFUN},
+    {"UNIORC_MES", "Uniorc.txt", false, &Geracao::UNIORC_MES},
+    {"PROJAT_MES", "Projat.txt", false, &Geracao::PROJAT_MES},
+    {"MOVDOT", "MovDot.txt", false, &Geracao::MOVDOT},
+    {"EMENTA", "Ementa.txt", false, &Geracao::EMENTA},
+    {"PROGRAMA_MENSAL", "Programa.txt", false, &Geracao::PROGRAMA_MENSAL},
+    {"MOVCON", "MovCon.txt", false, &Geracao::MOVCON},
+    {"CONCILIA", "Concilia.txt", false, &Geracao::CONCILIA},
+    {"EMPENHO", "Empenho.txt", false, &Geracao::EMPENHO},
+    {"LIQUIDA", "Liquida.txt", false, &Geracao::LIQUIDA},
+    {"PAGAMENTO", "Pagamto.txt", false, &Geracao::PAGAMENTO},
+    {"NOTA", "Nota.txt", false, &Geracao::NOTA},
+    {"RECIBOS", "Recibos.txt", false, &Geracao::RECIBOS},
+    {"BILHETES", "Bilhete.txt", false, &Geracao::BILHETES},
+    {"FOLHA", "Folha.txt", false, &Geracao::FOLHA},
+    {"DIARIAS", "Diarias.txt", false, &Geracao::DIARIAS},
+    {"DIVERSO", "Diverso.txt", false, &Geracao::DIVERSO},
+    {"ESTORNO", "Estorno.txt", false, &Geracao::ESTORNO},
+    {"RETEMP", "Retemp.txt", false, &Geracao::RETEMP},
+    {"FUNDADA", "Fundada.txt", false, &Geracao::FUNDADA},
+    {"MOVDIV", "Movdiv.txt", false, &Geracao::MOVDIV},
+    {"LANCADA", "Lancada.txt", false, &Geracao::LANCADA},
+    {"LEGISLACAO", "Legisla.txt", false, &Geracao::LEGISLACAO},
+};
 } // namespace
 
 class TestGeracao : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    QString saida;     // output folder as the window passes it ("\...\saida\")
-    QString saidaNativa;
+    std::unique_ptr<AmbienteGeracao> amb;
 
-    OpcoesGeracao opcoes(bool anual, bool mensal, const QString& entidade = "00 - CONSOLIDADO", int mes = 0) {
-        OpcoesGeracao op;
-        op.entidade = entidade;
-        op.mes = mes;
-        op.local = saida;
-        op.anual = anual;
-        op.mensal = mensal;
-        return op;
-    }
-    QString exportado(const QString& nome) { return saidaNativa + "VEDIR/" + nome; }
     QString esperado(const QString& caso, const QString& nome) { return FixturePath("geracao/" + caso + "/" + nome); }
-    DataTable logSalvo() {
-        DataTable t;
-        LoadDataPacket(t, NativePath(Busca_caminho("D")) + "ERROLOG.XML");
-        return t;
-    }
     void registrosMinimos() {
         gravaRegistro(ArquivoUnidade, {{{"CNPJ", Value::text("12.345.678/0001-95")},
                                         {"NOME", Value::text("PREFEITURA MUNICIPAL DE VALE AZUL")}}});
@@ -49,20 +71,9 @@ class TestGeracao : public QObject {
     }
 
 private slots:
-    void init() {
-        env = std::make_unique<TestEnv>();
-        env->createDatabase({"geracao/base.sql"});
-        env->openDataModule();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        saidaNativa = env->root() + "saida/";
-        QDir().mkpath(saidaNativa);
-        saida = ProgramFolder(saidaNativa);
-    }
-    void cleanup() {
-        dialogs.reset();
-        env.reset();
-        SetShortDateFormat("dd/mm/yyyy");
-    }
+    // The registers are each case's own: the checks of the driver look for them.
+    void init() { amb = std::make_unique<AmbienteGeracao>(QStringList{"geracao/base.sql"}, false); }
+    void cleanup() { amb.reset(); }
 
     void checksInOrder_data() {
         QTest::addColumn<int>("mes");
@@ -88,28 +99,28 @@ private slots:
         VistaTeste vista;
         vista.linhas.append({"de uma execução anterior", {}, {}, {}, 3});
         Geracao g(vista);
-        OpcoesGeracao op = opcoes(true, true, "00 - CONSOLIDADO", mes);
+        OpcoesGeracao op = amb->opcoes(true, true, "00 - CONSOLIDADO", mes);
         if (!comPasta) op.local = "   ";
-        g.Gera(op);
-        QCOMPARE(dialogs->texts(), QStringList{mensagem});
-        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("Atenção"));
-        QCOMPARE(dialogs->shown[0].icon, MsgIcon::Warning);
+        amb->gera(g, op);
+        QCOMPARE(amb->dialogs.texts(), QStringList{mensagem});
+        QCOMPARE(amb->dialogs.shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(amb->dialogs.shown[0].icon, MsgIcon::Warning);
         QVERIFY(vista.linhas.isEmpty());
         QCOMPARE(vista.pastasPedidas, mensagem.startsWith("Selecione o Local") ? 1 : 0);
         QVERIFY(!vista.travada);
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
-        QVERIFY(!QDir(saidaNativa + "VEDIR").exists());
+        QVERIFY(!QDir(amb->saidaNativa + "VEDIR").exists());
     }
 
     void runWithNeitherGroup() {
         registrosMinimos();
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoes(false, false));
+        amb->gera(g, amb->opcoes(false, false));
         QVERIFY(vista.linhas.isEmpty());
         QCOMPARE(vista.p2Total, 0);
-        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Sucesso!"});
-        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("OK"));
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Sucesso!"});
+        QCOMPARE(amb->dialogs.shown[0].caption, QStringLiteral("OK"));
         QCOMPARE(vista.logsAbertos, 0);
         // The log of a run without entries: the six columns and no row.
         COMPARE_FILE(NativePath(Busca_caminho("D")) + "ERROLOG.XML", FixturePath("geracao/ERROLOG-vazio.XML"));
@@ -135,14 +146,14 @@ private slots:
         registrosMinimos();
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoes(anual, mensal));
+        amb->gera(g, amb->opcoes(anual, mensal));
         QCOMPARE(vista.linhas.size(), linhas);
         QCOMPARE(vista.p2Total, linhas);
         QCOMPARE(vista.p2Feitos, linhas);
-        QCOMPARE(QDir(saidaNativa + "VEDIR").entryList(QDir::Files).size(), noDisco);
+        QCOMPARE(QDir(amb->saidaNativa + "VEDIR").entryList(QDir::Files).size(), noDisco);
         QStringList esperados;
-        for (const Gerador& ger : Geracao::OrdemExecucao())
-            if (ger.anual ? anual : mensal) esperados << QString::fromLatin1(ger.arquivo);
+        for (const Lugar& l : kOrdem)
+            if (l.anual ? anual : mensal) esperados << QString::fromLatin1(l.arquivo);
         QCOMPARE(vista.nomes(), esperados);
         for (const LinhaLista& l : vista.linhas) QVERIFY2(l.estado != 3, qPrintable(l.nome));
     }
@@ -155,12 +166,12 @@ private slots:
             if (formatoDurante.isEmpty()) formatoDurante = ShortDateFormat();
         };
         Geracao g(vista);
-        g.Gera(opcoes(false, true, "07 - FUNDO MUNICIPAL DE SAÚDE", 1));
+        amb->gera(g, amb->opcoes(false, true, "07 - FUNDO MUNICIPAL DE SAÚDE", 1));
         QCOMPARE(Mes, QStringLiteral("02"));
         QCOMPARE(AnoExercicio, QStringLiteral("2013"));
         QCOMPARE(UltimoDia, QStringLiteral("28"));
         QCOMPARE(Entidade, QStringLiteral("07"));
-        QCOMPARE(PastaDestino, saida);
+        QCOMPARE(PastaDestino, amb->saida);
         QCOMPARE(formatoDurante, QStringLiteral("yyyymmdd"));
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
         QCOMPARE(vista.p2Total, 26);
@@ -187,7 +198,7 @@ private slots:
         VistaTeste vista;
         Geracao g(vista);
         try {
-            g.Gera(opcoes(true, true, "00 - CONSOLIDADO", mes));
+            amb->gera(g, amb->opcoes(true, true, "00 - CONSOLIDADO", mes));
             QFAIL("expected the request to stop");
         } catch (const AppError& e) {
             QCOMPARE(e.message(), mensagem);
@@ -195,7 +206,7 @@ private slots:
         QVERIFY(!g.emExecucao());
         QVERIFY(!vista.travada);
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
-        QVERIFY(!QDir(saidaNativa + "VEDIR").exists());
+        QVERIFY(!QDir(amb->saidaNativa + "VEDIR").exists());
     }
 
     void registerFiles() {
@@ -233,20 +244,20 @@ private slots:
                                         {"LEI_AUT_DIVIDA", Value::text("9/2012")},
                                         {"VALOR_AUT_LEI", Value::real(-3.2)}}});
         // Files of the same names with old contents are replaced.
-        QDir().mkpath(saidaNativa + "VEDIR");
+        QDir().mkpath(amb->saidaNativa + "VEDIR");
         for (const char* n : {"Ementa.txt", "Ordenado.txt"}) {
-            QFile f(exportado(n));
+            QFile f(amb->exportado(n));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("conteudo antigo\r\n");
         }
 
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoes(false, true));
+        amb->gera(g, amb->opcoes(false, true));
         for (const char* n : {"Unidade.txt", "Ordenado.txt", "Fundada.txt", "Legisla.txt"})
-            COMPARE_FILE(exportado(n), esperado("registros", n));
+            COMPARE_FILE(amb->exportado(n), esperado("registros", n));
         for (const char* n : {"Ementa.txt", "Recibos.txt", "Diverso.txt", "Movdiv.txt"}) {
-            QCOMPARE(QFileInfo(exportado(n)).size(), 0);
+            QCOMPARE(QFileInfo(amb->exportado(n)).size(), 0);
             QCOMPARE(vista.linha(n)->estado, 2);
             QCOMPARE(vista.linha(n)->registros, QStringLiteral("0"));
             QCOMPARE(vista.linha(n)->tamanho, QStringLiteral("0,000 Kb"));
@@ -261,15 +272,10 @@ private slots:
 
         // The seeded unit gives its 11 entries for record 1; the authorisers' second record lacks its
         // address; the legislation's second record lacks its law.
-        const DataTable log = logSalvo();
-        QStringList entradas;
-        for (int i = 0; i < log.recordCount(); ++i) {
-            const Row& r = log.visibleRow(i);
-            entradas << r[0].asString() + "|" + r[1].asString() + "|" + r[2].asString() + "|" + r[3].asString();
-        }
-        QCOMPARE(entradas, ReadAllLines(esperado("registros", "entradas.txt")));
-        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
-        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("Erro"));
+        QCOMPARE(amb->entradas(), ReadAllLines(esperado("registros", "entradas.txt")));
+        QCOMPARE(amb->momentoForaDaExecucao(), QString());
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(amb->dialogs.shown[0].caption, QStringLiteral("Erro"));
         QCOMPARE(vista.logsAbertos, 1);
     }
 
@@ -280,8 +286,8 @@ private slots:
                                        {{"EMPRESA", Value::integer(3)}, {"NUM_CONTRATO", Value::text("C")}}});
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoes(false, true, "03 - CÂMARA MUNICIPAL"));
-        const QByteArray fundada = ReadAll(exportado("Fundada.txt"));
+        amb->gera(g, amb->opcoes(false, true, "03 - CÂMARA MUNICIPAL"));
+        const QByteArray fundada = ReadAll(amb->exportado("Fundada.txt"));
         QCOMPARE(fundada.count("\r\n"), 2);
         QVERIFY(fundada.contains("B   ") && fundada.contains("C   ") && !fundada.contains("A   "));
         QCOMPARE(vista.linha("Fundada.txt")->registros, QStringLiteral("2"));
@@ -297,8 +303,8 @@ private slots:
         VistaTeste vista;
         Geracao g(vista);
         CriaRegistroVazio(ArquivoLegislacao);
-        g.Gera(opcoes(false, true));
-        QByteArray linha = ReadAll(exportado("Unidade.txt"));
+        amb->gera(g, amb->opcoes(false, true));
+        QByteArray linha = ReadAll(amb->exportado("Unidade.txt"));
         QVERIFY(linha.endsWith("\r\n"));
         linha.chop(2);
         QCOMPARE(linha.size(), 374);
@@ -306,7 +312,7 @@ private slots:
         QCOMPARE(linha.mid(249, 5), QByteArray("54.00"));
         QCOMPARE(linha.mid(254, 23), QByteArray("contato@valeazul.gov.br"));
         // An empty authoriser register: an empty file without entries.
-        QCOMPARE(QFileInfo(exportado("Ordenado.txt")).size(), 0);
+        QCOMPARE(QFileInfo(amb->exportado("Ordenado.txt")).size(), 0);
         QCOMPARE(vista.linha("Ordenado.txt")->estado, 2);
     }
 
@@ -322,26 +328,27 @@ private slots:
         vista.aoBombear = [&] {
             if (g.emExecucao() && vista.linhas.size() == 2 && vista.p1Feitos == 1) g.Cancela();
         };
-        g.Gera(opcoes(false, true));
+        amb->gera(g, amb->opcoes(false, true));
         QCOMPARE(vista.nomes(), QStringList({"Unidade.txt", "Ordenado.txt"}));
         const auto* ordenado = vista.linha("Ordenado.txt");
         QCOMPARE(ordenado->registros, QStringLiteral("1"));
         QCOMPARE(ordenado->estado, 0);
-        QCOMPARE(ReadAll(exportado("Ordenado.txt")).count("\r\n"), 1);
-        QVERIFY(!QFileInfo::exists(exportado("Ementa.txt")));
-        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QCOMPARE(ReadAll(amb->exportado("Ordenado.txt")).count("\r\n"), 1);
+        QVERIFY(!QFileInfo::exists(amb->exportado("Ementa.txt")));
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
         QVERIFY(!vista.travada);
         // The log holds what was logged before the cancel: the unit's 11 entries and the first authoriser's.
-        const DataTable log = logSalvo();
+        const DataTable log = amb->logSalvo();
         QCOMPARE(log.recordCount(), 11 + 12);
+        QCOMPARE(amb->momentoForaDaExecucao(), QString());
         QCOMPARE(g.Status, QStringLiteral("F"));
     }
 
     void cancelWhileAFileIsCreated() {
         registrosMinimos();
-        QDir().mkpath(saidaNativa + "VEDIR");
-        QFile antigo(exportado("Ordenado.txt"));
+        QDir().mkpath(amb->saidaNativa + "VEDIR");
+        QFile antigo(amb->exportado("Ordenado.txt"));
         QVERIFY(antigo.open(QIODevice::WriteOnly));
         antigo.write("conteudo antigo\r\n");
         antigo.close();
@@ -351,14 +358,14 @@ private slots:
         vista.aoBombear = [&] {
             if (g.emExecucao() && vista.nomes().endsWith("Ordenado.txt") && g.Status == "F") g.Cancela();
         };
-        g.Gera(opcoes(false, true));
+        amb->gera(g, amb->opcoes(false, true));
         // The old file is gone and no new one was created; the row stays as it was added.
-        QVERIFY(!QFileInfo::exists(exportado("Ordenado.txt")));
+        QVERIFY(!QFileInfo::exists(amb->exportado("Ordenado.txt")));
         QCOMPARE(vista.nomes(), QStringList({"Unidade.txt", "Ordenado.txt"}));
         QCOMPARE(vista.linha("Ordenado.txt")->estado, 3);
         QVERIFY(vista.linha("Ordenado.txt")->registros.isEmpty());
-        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
-        QCOMPARE(logSalvo().recordCount(), 11);
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QCOMPARE(amb->logSalvo().recordCount(), 11);
     }
 
     void cancelAfterTheLastGenerator() {
@@ -368,12 +375,12 @@ private slots:
         vista.aoBombear = [&] {
             if (g.emExecucao() && vista.p2Feitos == vista.p2Total && vista.p2Total > 0) g.Cancela();
         };
-        g.Gera(opcoes(false, true));
+        amb->gera(g, amb->opcoes(false, true));
         // The driver does not look at the flag again: the end of the run follows the cancel.
-        QCOMPARE(dialogs->texts(),
+        QCOMPARE(amb->dialogs.texts(),
                  QStringList({"Geração dos Arquivos Cancelada!!!", "Arquivos Gerados com Erro!"}));
         QCOMPARE(vista.logsAbertos, 1);
-        QCOMPARE(logSalvo().recordCount(), 11);
+        QCOMPARE(amb->logSalvo().recordCount(), 11);
         QCOMPARE(vista.linha("Legisla.txt")->estado, 2);
     }
 
@@ -399,17 +406,17 @@ private slots:
         vista.aoBombear = [&] {
             if (g.emExecucao() && vista.nomes().endsWith("Legisla.txt") && vista.p1Total == 1) g.Cancela();
         };
-        g.Gera(opcoes(false, true));
+        amb->gera(g, amb->opcoes(false, true));
         // The entry is not saved, yet the run had an error: the end of the run that follows the
         // cancel reports it and opens the viewer.
-        QCOMPARE(dialogs->texts(),
+        QCOMPARE(amb->dialogs.texts(),
                  QStringList({"Geração dos Arquivos Cancelada!!!", "Arquivos Gerados com Erro!"}));
         QCOMPARE(vista.logsAbertos, 1);
-        QCOMPARE(logSalvo().recordCount(), 0);
+        QCOMPARE(amb->logSalvo().recordCount(), 0);
         QCOMPARE(vista.linha("Unidade.txt")->estado, 1);
         QCOMPARE(vista.linha("Legisla.txt")->registros, QStringLiteral("1"));
         QCOMPARE(vista.linha("Legisla.txt")->estado, 0);
-        QCOMPARE(QFileInfo(exportado("Legisla.txt")).size(), 0);
+        QCOMPARE(QFileInfo(amb->exportado("Legisla.txt")).size(), 0);
     }
 
     void errorInTheMiddleOfARun() {
@@ -421,7 +428,7 @@ private slots:
         VistaTeste vista;
         Geracao g(vista);
         try {
-            g.Gera(opcoes(false, true));
+            amb->gera(g, amb->opcoes(false, true));
             QFAIL("expected the run to stop");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains(ArquivoOrdenador), qPrintable(e.message()));
@@ -435,11 +442,13 @@ private slots:
         g.Cancela();
         QCOMPARE(vista.linha("Ordenado.txt")->registros, QStringLiteral("1"));
         QCOMPARE(vista.linha("Ordenado.txt")->estado, 0);
-        QCOMPARE(QFileInfo(exportado("Ordenado.txt")).size(), 0);
+        QCOMPARE(QFileInfo(amb->exportado("Ordenado.txt")).size(), 0);
         QVERIFY(!vista.travada);
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
-        QCOMPARE(dialogs->texts().last(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
-        QCOMPARE(logSalvo().recordCount(), 11);
+        QCOMPARE(amb->dialogs.texts().last(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
+        QCOMPARE(amb->logSalvo().recordCount(), 11);
+        // The entries saved by the cancel were made while the run went on.
+        QCOMPARE(amb->momentoForaDaExecucao(), QString());
     }
 
     void cancelStopsARunningQuery() {
@@ -469,7 +478,7 @@ private slots:
         VistaTeste vista;
         Geracao g(vista);
         g.defineIntervaloBombeio(0);
-        PastaDestino = saida;
+        PastaDestino = amb->saida;
         Entidade = "03";
         Cancelado = 0;
         ArquivoExportacao a;
@@ -482,10 +491,10 @@ private slots:
             if (g.Status == "A" && ++bombeios == 3) g.Cancela();
         };
         g.Escreve(a);
-        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
         QCOMPARE(vista.linha("Lento.txt")->registros, QStringLiteral("1"));
         QCOMPARE(vista.linha("Lento.txt")->estado, 0);
-        QCOMPARE(QFileInfo(exportado("Lento.txt")).size(), 0);
+        QCOMPARE(QFileInfo(amb->exportado("Lento.txt")).size(), 0);
         Cancelado = 0;
         Entidade = "00";
     }
@@ -506,12 +515,12 @@ private slots:
     void missingFundedDebtAndLegislation() {
         VistaTeste vista;
         Geracao g(vista);
-        PastaDestino = saida;
+        PastaDestino = amb->saida;
         Cancelado = 0;
         g.FUNDADA();
         g.LEGISLACAO();
         for (const char* n : {"Fundada.txt", "Legisla.txt"}) {
-            QCOMPARE(QFileInfo(exportado(n)).size(), 0);
+            QCOMPARE(QFileInfo(amb->exportado(n)).size(), 0);
             QCOMPARE(vista.linha(n)->registros, QStringLiteral("0"));
             QCOMPARE(vista.linha(n)->estado, 2);
         }
@@ -532,7 +541,7 @@ private slots:
         }
         VistaTeste vista;
         Geracao g(vista);
-        PastaDestino = saida;
+        PastaDestino = amb->saida;
         Cancelado = 0;
         Entidade = "03";
         ArquivoExportacao a;
@@ -545,7 +554,7 @@ private slots:
         g.Escreve(a);
         Entidade = "00";
         // The entity's fifth row is the file's fifth line and its entry's LINHA.
-        QCOMPARE(ReadAll(exportado("Teste.txt")), QByteArray("a  \r\nb  \r\nc  \r\nd  \r\n   \r\n"));
+        QCOMPARE(ReadAll(amb->exportado("Teste.txt")), QByteArray("a  \r\nb  \r\nc  \r\nd  \r\n   \r\n"));
         QCOMPARE(g.CdsLog().recordCount(), 1);
         g.CdsLog().first();
         QCOMPARE(g.CdsLog().asString("ARQUIVO"), QStringLiteral("TESTE.TXT"));
@@ -559,13 +568,13 @@ private slots:
     void closingAFileThatIsGone() {
         VistaTeste vista;
         Geracao g(vista);
-        PastaDestino = saida;
+        PastaDestino = amb->saida;
         Cancelado = 0;
         ErroArquivo = 0;
         g.CRIAR_ARQ("Nota.txt");
         QCOMPARE(g.Status, QStringLiteral("A"));
         g.GravaLinha("linha");
-        QVERIFY(QFile::remove(exportado("Nota.txt")));
+        QVERIFY(QFile::remove(amb->exportado("Nota.txt")));
         g.Fecha_arq("Nota.txt", 1);
         // A file the size lookup cannot find shows as 1 Kb.
         QCOMPARE(vista.linhas.size(), 1);
@@ -578,42 +587,50 @@ private slots:
 
     void demoInstallation() {
         // The demo municipality with the registers its set-up installs: a month with every file.
-        TestEnv demo;
-        demo.createDatabase({"demo/demo.sql", "demo/orcamento.sql", "demo/contas.sql", "demo/empenhos.sql"});
-        TDM& dm = demo.openDataModule();
-        Q_UNUSED(dm);
+        amb.reset();
+        amb = std::make_unique<AmbienteGeracao>(
+            QStringList{"demo/demo.sql", "demo/orcamento.sql", "demo/contas.sql", "demo/empenhos.sql"},
+            false);
         for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao, ArquivoFundada})
             QVERIFY(QFile::copy(FixturePath("demo/registros/" + r), NativePath(Busca_caminho("D")) + r));
-        const QString pasta = demo.root() + "saida/";
-        QDir().mkpath(pasta);
         VistaTeste vista;
         Geracao g(vista);
-        OpcoesGeracao op;
-        op.entidade = "00 - CONSOLIDADO";
-        op.mes = 0;
-        op.local = ProgramFolder(pasta);
-        g.Gera(op);
+        amb->gera(g, amb->opcoes(true, true));
         QCOMPARE(vista.linhas.size(), 32);
+        // Every file has something to write but the four that are always empty.
+        const QStringList sempreVazios = {"Ementa.txt", "Recibos.txt", "Diverso.txt", "Movdiv.txt"};
+        for (const LinhaLista& l : vista.linhas) {
+            const qint64 tamanho = QFileInfo(amb->exportado(l.nome)).size();
+            if (sempreVazios.contains(l.nome))
+                QVERIFY2(l.registros == "0" && tamanho == 0, qPrintable(l.nome));
+            else
+                QVERIFY2(l.registros.toInt() > 0 && tamanho > 0, qPrintable(l.nome + ": " + l.registros));
+        }
         // The registers are complete: their files carry no entry.
-        const DataTable log = logSalvo();
+        const DataTable log = amb->logSalvo();
         for (int i = 0; i < log.recordCount(); ++i) {
             const QString arquivo = log.visibleRow(i)[0].asString();
             QVERIFY2(!QStringList({"UNIDADE.TXT", "ORDENADO.TXT", "LEGISLA.TXT"}).contains(arquivo), qPrintable(arquivo));
         }
-        for (const char* n : {"Unidade.txt", "Ordenado.txt", "Fundada.txt", "Legisla.txt"}) {
+        for (const char* n : {"Unidade.txt", "Ordenado.txt", "Fundada.txt", "Legisla.txt"})
             QCOMPARE(vista.linha(n)->estado, 1);
-            QVERIFY(QFileInfo(pasta + "VEDIR/" + n).size() > 0);
-        }
+        QCOMPARE(amb->momentoForaDaExecucao(), QString());
     }
 
+    // The run order as the court's files are listed: every place with its group, its generator and
+    // its file.
     void runOrder() {
-        const auto& ordem = Geracao::OrdemExecucao();
-        QCOMPARE(ordem.size(), 32);
-        int anuais = 0;
-        for (const auto& g : ordem) anuais += g.anual ? 1 : 0;
-        QCOMPARE(anuais, 6);
-        QCOMPARE(QString(ordem[6].arquivo), QStringLiteral("Unidade.txt"));
-        QCOMPARE(QString(ordem[31].arquivo), QStringLiteral("Legisla.txt"));
+        const QVector<Gerador>& ordem = Geracao::OrdemExecucao();
+        QCOMPARE(ordem.size(), qsizetype(std::size(kOrdem)));
+        for (qsizetype i = 0; i < ordem.size(); ++i) {
+            const Lugar& l = kOrdem[i];
+            const QString lugar = QStringLiteral("place %1").arg(i + 1);
+            QCOMPARE(QString::fromLatin1(ordem[i].metodo), QString::fromLatin1(l.metodo));
+            QCOMPARE(QString::fromLatin1(ordem[i].arquivo), QString::fromLatin1(l.arquivo));
+            QVERIFY2(ordem[i].anual == l.anual, qPrintable(lugar));
+            QVERIFY2(ordem[i].executa == l.executa,
+                     qPrintable(lugar + QStringLiteral(" runs another method")));
+        }
     }
 };
 

@@ -1,57 +1,24 @@
 // The budget files of a generation run: the six files of the approved budget and the five files of
 // the month's budget changes, byte for byte for the consolidated run and for one entity, with their
 // validation entries and list rows; the guidelines law of "Orcamto.txt" and a database error there.
-#include "testenv.h"
-#include "vistateste.h"
+#include "ambientegeracao.h"
 
 #include "export/Geracao.h"
-#include "platform/datapacket.h"
-#include "platform/dates.h"
 #include "platform/errors.h"
-#include "platform/paths.h"
-#include "registers/RegisterFiles.h"
 
-#include <QDir>
 #include <QTest>
 
 namespace {
 const QStringList kAnuais = {"Orcamto.txt", "Uniorc.txt",  "Projat.txt",
                              "Itemrec.txt", "Dotacao.txt", "Programa.txt"};
 const QStringList kMensais = {"MovFun.txt", "Uniorc.txt", "Projat.txt", "MovDot.txt", "Programa.txt"};
-const QString kConsolidado = QStringLiteral("00 - CONSOLIDADO");
 const QString kPrefeitura = QStringLiteral("01 - PREFEITURA MUNICIPAL");
 } // namespace
 
 class TestOrcamento : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    QString saida;
-    QString saidaNativa;
+    std::unique_ptr<AmbienteGeracao> amb;
 
-    OpcoesGeracao opcoes(bool anual, bool mensal, const QString& entidade, int mes) {
-        OpcoesGeracao op;
-        op.entidade = entidade;
-        op.mes = mes;
-        op.local = saida;
-        op.anual = anual;
-        op.mensal = mensal;
-        return op;
-    }
-    QString exportado(const QString& nome) { return saidaNativa + "VEDIR/" + nome; }
-    // The validation entries of the saved log for the given files, as "ARQUIVO|LINHA|DESCRICAO|RESOLVER".
-    QStringList entradas(const QStringList& arquivos) {
-        DataTable log;
-        LoadDataPacket(log, NativePath(Busca_caminho("D")) + "ERROLOG.XML");
-        QStringList out;
-        for (int i = 0; i < log.recordCount(); ++i) {
-            const Row& r = log.visibleRow(i);
-            if (arquivos.contains(r[0].asString()))
-                out << r[0].asString() + "|" + r[1].asString() + "|" + r[2].asString() + "|" +
-                           r[3].asString();
-        }
-        return out;
-    }
     static QStringList maiusculas(const QStringList& nomes) {
         QStringList out;
         for (const QString& n : nomes)
@@ -66,12 +33,12 @@ class TestOrcamento : public QObject {
             const QString esperado = FixturePath("orcamento/" + pasta + "/" + nome);
             int linhas = 0;
             if (QFileInfo::exists(esperado)) {
-                COMPARE_FILE(exportado(nome), esperado);
+                COMPARE_FILE(amb->exportado(nome), esperado);
                 linhas = static_cast<int>(ReadAll(esperado).count("\r\n"));
                 QVERIFY2(linhas > 0, qPrintable(esperado));
             } else {
-                QVERIFY2(QFileInfo::exists(exportado(nome)), qPrintable(nome));
-                QCOMPARE(QFileInfo(exportado(nome)).size(), 0);
+                QVERIFY2(QFileInfo::exists(amb->exportado(nome)), qPrintable(nome));
+                QCOMPARE(QFileInfo(amb->exportado(nome)).size(), 0);
             }
             const LinhaLista* l = vista.linha(nome);
             QVERIFY2(l, qPrintable(nome));
@@ -85,21 +52,9 @@ class TestOrcamento : public QObject {
 
   private slots:
     void init() {
-        env = std::make_unique<TestEnv>();
-        env->createDatabase({"geracao/base.sql", "orcamento/data.sql"});
-        env->openDataModule();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        saidaNativa = env->root() + "saida/";
-        QDir().mkpath(saidaNativa);
-        saida = ProgramFolder(saidaNativa);
-        for (const QString& r : {ArquivoUnidade, ArquivoLegislacao, ArquivoOrdenador})
-            CriaRegistroVazio(r);
+        amb = std::make_unique<AmbienteGeracao>(QStringList{"geracao/base.sql", "orcamento/data.sql"});
     }
-    void cleanup() {
-        dialogs.reset();
-        env.reset();
-        SetShortDateFormat("dd/mm/yyyy");
-    }
+    void cleanup() { amb.reset(); }
 
     // The approved budget: "Orcamto.txt" is the same file whatever the entity; the other five
     // keep the chosen entity's rows.
@@ -114,15 +69,16 @@ class TestOrcamento : public QObject {
         QFETCH(QString, pasta);
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoes(true, false, entidade, 1));
+        amb->gera(g, amb->opcoes(true, false, entidade, 1));
         QCOMPARE(vista.nomes(), kAnuais);
-        COMPARE_FILE(exportado("Orcamto.txt"), FixturePath("orcamento/Orcamto.txt"));
-        const QStringList log = entradas(maiusculas(kAnuais));
+        COMPARE_FILE(amb->exportado("Orcamto.txt"), FixturePath("orcamento/Orcamto.txt"));
+        const QStringList log = AmbienteGeracao::entradas(maiusculas(kAnuais));
         QCOMPARE(log, ReadAllLines(FixturePath("orcamento/" + pasta + "/anual/entradas.txt")));
+        QCOMPARE(amb->momentoForaDaExecucao(), QString());
         comparaArquivos(vista, kAnuais.mid(1), pasta + "/anual", log);
         QCOMPARE(vista.linha("Orcamto.txt")->registros, QStringLiteral("2"));
         QCOMPARE(vista.linha("Orcamto.txt")->estado, 0);
-        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
     }
 
     // The month's changes, in a run of both groups: the monthly twins replace the annual files on disk
@@ -138,10 +94,10 @@ class TestOrcamento : public QObject {
         QFETCH(QString, pasta);
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoes(true, true, entidade, 1));
+        amb->gera(g, amb->opcoes(true, true, entidade, 1));
         for (const char* gemeo : {"Uniorc.txt", "Projat.txt", "Programa.txt"})
             QCOMPARE(vista.nomes().count(gemeo), 2);
-        const QStringList log = entradas({"MOVFUN.TXT", "MOVDOT.TXT"});
+        const QStringList log = AmbienteGeracao::entradas({"MOVFUN.TXT", "MOVDOT.TXT"});
         QCOMPARE(log, ReadAllLines(FixturePath("orcamento/" + pasta + "/fevereiro/entradas.txt")));
         comparaArquivos(vista, kMensais, pasta + "/fevereiro", log);
     }
@@ -159,8 +115,8 @@ class TestOrcamento : public QObject {
         QFETCH(QString, pasta);
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoes(false, true, kConsolidado, mes));
-        const QStringList log = entradas({"MOVFUN.TXT", "MOVDOT.TXT"});
+        amb->gera(g, amb->opcoes(false, true, kConsolidado, mes));
+        const QStringList log = AmbienteGeracao::entradas({"MOVFUN.TXT", "MOVDOT.TXT"});
         QVERIFY(log.isEmpty());
         comparaArquivos(vista, kMensais, pasta, log);
     }
@@ -173,9 +129,9 @@ class TestOrcamento : public QObject {
         {
             VistaTeste vista;
             Geracao g(vista);
-            g.Gera(opcoes(true, false, kConsolidado, 1));
-            COMPARE_FILE(exportado("Orcamto.txt"), FixturePath("orcamento/Orcamto-ldo.txt"));
-            QCOMPARE(entradas({"ORCAMTO.TXT"}),
+            amb->gera(g, amb->opcoes(true, false, kConsolidado, 1));
+            COMPARE_FILE(amb->exportado("Orcamto.txt"), FixturePath("orcamento/Orcamto-ldo.txt"));
+            QCOMPARE(AmbienteGeracao::entradas({"ORCAMTO.TXT"}),
                      ReadAllLines(FixturePath("orcamento/Orcamto-ldo-entradas.txt")));
         }
         DM->Conexao.execute("INSERT INTO PPA_CADASTRO (MODULO, TIPO_LANC, LEI, DTLEI) VALUES ('LDO', 'NV', "
@@ -183,18 +139,18 @@ class TestOrcamento : public QObject {
         VistaTeste vista;
         Geracao g(vista);
         try {
-            g.Gera(opcoes(true, false, kPrefeitura, 1));
+            amb->gera(g, amb->opcoes(true, false, kPrefeitura, 1));
             QFAIL("expected the database to reject the query");
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains("multiple rows in singleton select"), qPrintable(e.message()));
         }
         QCOMPARE(vista.nomes(), QStringList{"Orcamto.txt"});
         QCOMPARE(vista.linhas[0].estado, 3);
-        QCOMPARE(QFileInfo(exportado("Orcamto.txt")).size(), 0);
+        QCOMPARE(QFileInfo(amb->exportado("Orcamto.txt")).size(), 0);
         QVERIFY(g.emExecucao());
         g.Cancela();
         QCOMPARE(vista.linhas[0].registros, QStringLiteral("1"));
-        QCOMPARE(QFileInfo(exportado("Orcamto.txt")).size(), 0);
+        QCOMPARE(QFileInfo(amb->exportado("Orcamto.txt")).size(), 0);
     }
 };
 

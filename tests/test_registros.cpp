@@ -2,8 +2,7 @@
 // file, the managing unit's seeding and its insert guard, entering and saving records, cancel,
 // delete, the grid's keys and painting, refused values, unreadable and unwritable files, and the
 // saved registers read back by the generator.
-#include "testenv.h"
-#include "vistateste.h"
+#include "ambientegeracao.h"
 
 #include "core/Principal.h"
 #include "export/Geracao.h"
@@ -807,13 +806,7 @@ class TestRegistros : public QObject {
         QDir().mkpath(saida);
         VistaTeste vista;
         Geracao g(vista);
-        OpcoesGeracao op;
-        op.entidade = QStringLiteral("00 - CONSOLIDADO");
-        op.mes = 0;
-        op.local = ProgramFolder(saida);
-        op.anual = false;
-        op.mensal = true;
-        g.Gera(op);
+        g.Gera(OpcoesPara(saida, false, true));
         for (const char* txt : {"Unidade.txt", "Ordenado.txt", "Legisla.txt", "Fundada.txt"})
             COMPARE_FILE(saida + QStringLiteral("VEDIR/") + txt, esperado(QString::fromLatin1(txt)));
     }
