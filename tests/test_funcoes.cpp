@@ -1,7 +1,7 @@
 // The field formatter and its helpers: every type code on its edge cases, the conversion errors
 // that stop a run, month ends, the two roundings, the file size text and the parent-account lookup
 // over a real database.
-#include "testenv.h"
+#include "ambientegeracao.h"
 
 #include "export/Funcoes.h"
 #include "platform/errors.h"
@@ -235,18 +235,13 @@ class TestFuncoes : public QObject {
     }
 
     void buscaNivelSuperior() {
-        TestEnv env;
-        env.createDatabase({QStringLiteral("funcoes/contas.sql")});
-        TDM& dm = env.openDataModule();
-        // loaded as the run driver loads it at the start of a run
-        dm.CdsConpla_tce.close();
-        dm.CdsConpla_tce.CommandText = QStringLiteral(
-            "SELECT A.BALCO, CASE WHEN A.N7 <> A.BALCO THEN A.N7 WHEN A.N6 <> A.BALCO THEN A.N6 WHEN A.N5 <> "
-            "A.BALCO THEN A.N5 WHEN A.N4 <> A.BALCO THEN A.N4 WHEN A.N3 <> A.BALCO THEN A.N3 WHEN A.N2 <> "
-            "A.BALCO "
-            "THEN A.N2 WHEN A.N1 <> A.BALCO THEN A.N1 END AS NIVEL_SUPERIOR FROM CONPLA_TCE A ");
-        dm.CdsConpla_tce.open();
-        dm.CdsConpla_tce.setIndexFieldName(QStringLiteral("BALCO"));
+        // the table as the run driver loads it at the start of every run, here a run of neither group
+        AmbienteGeracao amb({QStringLiteral("geracao/base.sql"), QStringLiteral("funcoes/contas.sql")});
+        VistaTeste vista;
+        Geracao g(vista);
+        amb.gera(g, amb.opcoes(false, false));
+        QCOMPARE(amb.dialogs.texts(), QStringList{QStringLiteral("Arquivos Gerados com Sucesso!")});
+        TDM& dm = *DM;
 
         // the deepest level that differs from the account; nulls between levels are passed over;
         // a level-1 account and an account that is not in the table have no parent
