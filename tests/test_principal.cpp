@@ -48,11 +48,11 @@ class TestPrincipal : public QObject {
     std::unique_ptr<TFrmPrincipalJurn> m_janela;
     QList<QUrl> m_urls;
 
-    TFrmPrincipalJurn& mostraJanela() {
+    // Shows a new main window; false when it never got on screen.
+    [[nodiscard]] bool mostraJanela() {
         m_janela = std::make_unique<TFrmPrincipalJurn>();
         m_janela->show();
-        if (!QTest::qWaitForWindowExposed(m_janela.get())) qWarning("main window not exposed");
-        return *m_janela;
+        return QTest::qWaitForWindowExposed(m_janela.get());
     }
 
     QWidget* filho() const {
@@ -158,7 +158,8 @@ class TestPrincipal : public QObject {
             DM->Conexao.startTransaction(Transacao);
             DM->Conexao.execute(QStringLiteral("DELETE FROM CADCLI"));
         }
-        TFrmPrincipalJurn& janela = mostraJanela();
+        QVERIFY(mostraJanela());
+        TFrmPrincipalJurn& janela = *m_janela;
         if (semLinhas) DM->Conexao.rollback(Transacao);
         QCOMPARE(janela.Exerc->text(), pane);
         QVERIFY(janela.isVisible());
@@ -223,7 +224,8 @@ class TestPrincipal : public QObject {
         QFETCH(QString, titulo);
         QFETCH(QString, dica);
         QFETCH(QString, tituloJanela);
-        TFrmPrincipalJurn& janela = mostraJanela();
+        QVERIFY(mostraJanela());
+        TFrmPrincipalJurn& janela = *m_janela;
         auto* b = janela.findChild<QToolButton*>(botao);
         QVERIFY(b);
         QCOMPARE(b->text(), titulo);
@@ -256,7 +258,8 @@ class TestPrincipal : public QObject {
 
     // "&Sair" closes the child window first; with none it asks, and only Yes closes the frame.
     void sair() {
-        TFrmPrincipalJurn& janela = mostraJanela();
+        QVERIFY(mostraJanela());
+        TFrmPrincipalJurn& janela = *m_janela;
         janela.SbUnidade->click();
         QPointer<QWidget> unidade = filho();
         QVERIFY(unidade);
@@ -286,7 +289,8 @@ class TestPrincipal : public QObject {
 
     // "Último Log de Erros" leaves the child window alone; without a log it says so.
     void ultimoLog() {
-        TFrmPrincipalJurn& janela = mostraJanela();
+        QVERIFY(mostraJanela());
+        TFrmPrincipalJurn& janela = *m_janela;
         janela.sblegis->click();
         QPointer<QWidget> legis = filho();
         janela.sblog->click();
@@ -299,7 +303,8 @@ class TestPrincipal : public QObject {
 
     // A window that fails to open leaves the frame without a child, redrawing, and the error reported.
     void erroAoAbrir() {
-        TFrmPrincipalJurn& janela = mostraJanela();
+        QVERIFY(mostraJanela());
+        TFrmPrincipalJurn& janela = *m_janela;
         janela.SbUnidade->click();
         QPointer<QWidget> anterior = filho();
         janela.setFabrica(JanelaFilha::Gera, []() -> QWidget* {
@@ -324,7 +329,8 @@ class TestPrincipal : public QObject {
 
     // A generation run locks the seven side buttons and "&Sair", and unlocks them at its end.
     void habilitaBotoes() {
-        TFrmPrincipalJurn& janela = mostraJanela();
+        QVERIFY(mostraJanela());
+        TFrmPrincipalJurn& janela = *m_janela;
         const QList<QToolButton*> botoes{janela.SBGerar, janela.sblog,   janela.SbUnidade, janela.sbOrdenador,
                                          janela.sbconta, janela.sblegis, janela.sbdivida,  janela.SPFechar};
         janela.HabilitaBotoes(false);
@@ -341,7 +347,8 @@ class TestPrincipal : public QObject {
 
     // The court's logo opens the court's site; the maker's logo, name and address open the maker's.
     void links() {
-        TFrmPrincipalJurn& janela = mostraJanela();
+        QVERIFY(mostraJanela());
+        TFrmPrincipalJurn& janela = *m_janela;
         auto* tribunal = janela.findChild<QToolButton*>(QStringLiteral("Image2"));
         auto* fabricante = janela.findChild<QToolButton*>(QStringLiteral("Image1"));
         QVERIFY(tribunal && fabricante);
