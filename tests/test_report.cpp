@@ -1,10 +1,9 @@
 // The validation-log report: its groups, page flow and page count, the blank page of an empty log,
 // the log viewer's one failure message, the preview (zoom, navigation, search), printing and every
-// file output, with the PDF's text read back from the file itself.
+// file output, with the PDF read back by poppler's tools.
 #include "testenv.h"
 
 #include "core/RelLog.h"
-#include "platform/cp1252.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/report.h"
@@ -14,10 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,155 +51,59 @@ DataTable logTable(const QVector<Entry>& entries) {
     return t;
 }
 
-// ---- Reading a PDF's text back: the content streams, decoded through each font's ToUnicode map ----
+// ---- Reading a PDF back with poppler's tools, as a reader of the file would ----
 
-struct PdfObjects {
-    QHash<int, QByteArray> objects;
-
-    explicit PdfObjects(const QByteArray& pdf) {
-        static const QRegularExpression objRe(QStringLiteral("(\\d+) 0 obj\\b"));
-        const QString latin = QString::fromLatin1(pdf);
-        auto it = objRe.globalMatch(latin);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            const qsizetype start = m.capturedEnd();
-            const qsizetype end = pdf.indexOf("endobj", start);
-            if (end > start) objects.insert(m.captured(1).toInt(), pdf.mid(start, end - start));
-        }
-    }
-
-    QByteArray stream(int number) const {
-        const QByteArray body = objects.value(number);
-        static const QRegularExpression lenRe(QStringLiteral("/Length (\\d+)( 0 R)?"));
-        const auto m = lenRe.match(QString::fromLatin1(body.left(body.indexOf("stream"))));
-        if (!m.hasMatch()) return {};
-        int length = m.captured(1).toInt();
-        if (!m.captured(2).isEmpty()) length = objects.value(length).trimmed().toInt();
-        qsizetype start = body.indexOf("stream") + 6;
-        if (body[start] == '\r') ++start;
-        if (body[start] == '\n') ++start;
-        QByteArray data = body.mid(start, length);
-        if (body.left(start).contains("/FlateDecode")) {
-            QByteArray sized(4, '\0');
-            const quint32 hint = quint32(data.size()) * 64 + 1024;
-            sized[0] = char(hint >> 24);
-            sized[1] = char(hint >> 16);
-            sized[2] = char(hint >> 8);
-            sized[3] = char(hint);
-            data = qUncompress(sized + data);
-        }
-        return data;
-    }
-
-    int ref(const QByteArray& body, const char* key) const {
-        const QRegularExpression re(QStringLiteral("%1 (\\d+) 0 R").arg(QString::fromLatin1(key)));
-        const auto m = re.match(QString::fromLatin1(body));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
+// One of poppler's command-line tools run on a file: ok is false, with the reason in error, when it fails.
+struct Poppler {
+    bool ok = false;
+    QByteArray output;
+    QString error;
 };
 
-// Glyph code -> text, from a ToUnicode CMap (bfchar and bfrange, both forms).
-QHash<uint, QString> toUnicode(const QByteArray& cmap) {
-    QHash<uint, QString> map;
-    auto hexText = [](const QString& hex) {
-        QString s;
-        for (qsizetype i = 0; i + 4 <= hex.size(); i += 4) {
-            const char16_t c = char16_t(hex.mid(i, 4).toUInt(nullptr, 16));
-            s += c == u'\t' ? QChar(u' ') : QChar(c); // the writer maps the blank through a tab
-        }
-        return s;
-    };
-    const QString text = QString::fromLatin1(cmap);
-    static const QRegularExpression rangeRe(
-        QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*(?:\\[([^\\]]*)\\]|<([0-9A-Fa-f]+)>)"));
-    static const QRegularExpression hexRe(QStringLiteral("<([0-9A-Fa-f]+)>"));
-    for (const QString& section : text.split(QStringLiteral("beginbf")).mid(1)) {
-        const QString body = section.left(section.indexOf(QStringLiteral("endbf")));
-        if (section.startsWith(QStringLiteral("range"))) {
-            auto it = rangeRe.globalMatch(body);
-            while (it.hasNext()) {
-                const auto m = it.next();
-                uint code = m.captured(1).toUInt(nullptr, 16);
-                if (m.captured(4).isEmpty()) {
-                    auto values = hexRe.globalMatch(m.captured(3));
-                    while (values.hasNext())
-                        map.insert(code++, hexText(values.next().captured(1)));
-                } else {
-                    const uint to = m.captured(2).toUInt(nullptr, 16),
-                               base = m.captured(4).toUInt(nullptr, 16);
-                    for (uint c = code; c <= to; ++c)
-                        map.insert(c, QString(QChar(char16_t(base + c - code))));
-                }
-            }
-        } else if (section.startsWith(QStringLiteral("char"))) {
-            auto it = hexRe.globalMatch(body);
-            while (it.hasNext()) {
-                const uint code = it.next().captured(1).toUInt(nullptr, 16);
-                if (it.hasNext()) map.insert(code, hexText(it.next().captured(1)));
-            }
-        }
-    }
-    return map;
+Poppler poppler(const QString& tool, const QStringList& arguments) {
+    QProcess p;
+    p.start(tool, arguments);
+    Poppler r;
+    r.ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    r.output = p.readAllStandardOutput();
+    if (!r.ok)
+        r.error = QStringLiteral("%1 %2: %3 %4")
+                      .arg(tool, arguments.join(u' '), p.errorString(),
+                           QString::fromLocal8Bit(p.readAllStandardError()));
+    return r;
 }
 
-// The texts of every page: one entry per text object (BT ... ET), in drawing order.
-QVector<QStringList> pdfPageTexts(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const PdfObjects pdf(f.readAll());
-    QVector<QStringList> pages;
-    int pagesObj = -1;
-    for (auto it = pdf.objects.cbegin(); it != pdf.objects.cend(); ++it)
-        if (it->contains("/Type /Pages")) pagesObj = it.key();
-    const QByteArray pagesBody = pdf.objects.value(pagesObj);
-    const QByteArray kids = pagesBody.mid(pagesBody.indexOf("/Kids"));
-    static const QRegularExpression refRe(QStringLiteral("(\\d+) 0 R"));
-    auto kidIt = refRe.globalMatch(QString::fromLatin1(kids.left(kids.indexOf(']'))));
-    static const QRegularExpression fontRe(QStringLiteral("/(F\\d+) (\\d+) 0 R"));
-    static const QRegularExpression tokenRe(
-        QStringLiteral("/(F\\d+)\\s+[\\d.]+\\s+Tf|<([0-9A-Fa-f]*)>\\s*Tj|\\bBT\\b|\\bET\\b"));
-    while (kidIt.hasNext()) {
-        const QByteArray page = pdf.objects.value(kidIt.next().captured(1).toInt());
-        // Fonts of the page's resources: a ToUnicode map, or the ANSI encoding, one byte a character
-        QHash<QString, QHash<uint, QString>> fonts;
-        QSet<QString> ansi;
-        const QByteArray resources = pdf.objects.value(pdf.ref(page, "/Resources"));
-        auto fontIt = fontRe.globalMatch(QString::fromLatin1(resources));
-        while (fontIt.hasNext()) {
-            const auto m = fontIt.next();
-            const QByteArray fontBody = pdf.objects.value(m.captured(2).toInt());
-            if (fontBody.contains("/WinAnsiEncoding") && !fontBody.contains("/ToUnicode")) {
-                ansi.insert(m.captured(1));
-                continue;
-            }
-            const int toUni = pdf.ref(fontBody, "/ToUnicode");
-            fonts.insert(m.captured(1), toUnicode(pdf.stream(toUni)));
-        }
-        QStringList texts;
-        QString current, font;
-        auto tokens = tokenRe.globalMatch(QString::fromLatin1(pdf.stream(pdf.ref(page, "/Contents"))));
-        while (tokens.hasNext()) {
-            const auto m = tokens.next();
-            if (!m.captured(1).isEmpty()) {
-                font = m.captured(1);
-            } else if (m.capturedLength(0) == 2 && m.captured(0) == QStringLiteral("BT")) {
-                current.clear();
-            } else if (m.captured(0) == QStringLiteral("ET")) {
-                if (!current.isEmpty()) texts.append(current);
-                current.clear();
-            } else {
-                const QString hex = m.captured(2);
-                if (ansi.contains(font)) {
-                    current += cp1252::decode(QByteArray::fromHex(hex.toLatin1()));
-                    continue;
-                }
-                for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
-                    current += fonts[font].value(hex.mid(i, 4).toUInt(nullptr, 16), QStringLiteral("?"));
-            }
-        }
-        pages.append(texts);
+// The text of each page as pdftotext reads it, each line with its runs of white space made one blank.
+QStringList pageTexts(const QByteArray& pdftotext) {
+    QStringList pages = QString::fromUtf8(pdftotext).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    for (QString& page : pages) {
+        QStringList lines = page.split(u'\n');
+        for (QString& line : lines) line = line.simplified();
+        lines.removeAll(QString());
+        page = lines.join(u'\n');
     }
     return pages;
+}
+
+// The rows of the table that pdffonts prints: the cells of each row cut where the dashes under the
+// header end (a font's name may hold blanks).
+QVector<QStringList> fontTable(const QByteArray& output) {
+    const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    QVector<QStringList> rows;
+    if (lines.size() < 2) return rows;
+    QVector<std::pair<qsizetype, qsizetype>> columns;
+    static const QRegularExpression dashes(QStringLiteral("-+"));
+    for (auto it = dashes.globalMatch(lines[1]); it.hasNext();) {
+        const auto m = it.next();
+        columns.append({m.capturedStart(), m.capturedLength()});
+    }
+    for (const QString& line : lines.mid(2)) {
+        QStringList cells;
+        for (const auto& [start, length] : columns) cells << line.mid(start, length).trimmed();
+        rows.append(cells);
+    }
+    return rows;
 }
 
 QByteArray head(const QString& path, int n) {
@@ -531,48 +433,69 @@ class TestReport : public QObject {
         QVERIFY(!m_dialogs->shown[0].yesNo);
     }
 
-    // The PDF holds real text: the entity's name, the page numbers and the entries read back from the file.
+    // The PDF holds real text: a PDF reader finds the entity's name, the page numbers and the entries.
     void pdfHoldsTheText() {
         const Document doc = sampleDocument();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("Report.pdf"));
         QCOMPARE(SaveDocument(doc, OutputFormat::Pdf, pdf), QStringList{pdf});
         QCOMPARE(head(pdf, 5), QByteArray("%PDF-"));
-        const QVector<QStringList> pages = pdfPageTexts(pdf);
+        const Poppler text =
+            poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.ok, qPrintable(text.error));
+        const QStringList pages = pageTexts(text.output);
         QCOMPARE(pages.size(), 1);
         for (const QString& t :
              {kEntidade, QStringLiteral("1 de 1"), QStringLiteral("CPF/CNPJ DO CREDOR INVÁLIDO"),
               QStringLiteral("VEXA > CADASTROS > UNIDADES"), QStringLiteral("EMPENHO.TXT")})
-            QVERIFY2(pages[0].contains(t), qPrintable(t + QStringLiteral(" not in ") + pages[0].join(u'|')));
+            QVERIFY2(pages[0].contains(t), qPrintable(t + QStringLiteral(" not in:\n") + pages[0]));
 
-        // A4 in points; the fonts by name, ANSI-encoded, none embedded; pictures JPEG at quality 25
-        // (libjpeg's first luminance step is 32 at 25); no encryption.
-        const QByteArray bytes = ReadAll(pdf);
-        const PdfObjects objects(bytes);
-        QVERIFY(bytes.contains("/MediaBox [0 0 595.276 841.89]"));
-        QVERIFY(!bytes.contains("/Encrypt"));
+        // A4 in points; no encryption.
+        const Poppler info = poppler(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.ok, qPrintable(info.error));
+        const QString infoText = QString::fromUtf8(info.output);
+        const QRegularExpression a4(QStringLiteral("^Page size: +595.276 x 841.89 pts \\(A4\\)$"),
+                                    QRegularExpression::MultilineOption);
+        QVERIFY2(infoText.contains(a4), qPrintable(infoText));
+        const QRegularExpression clear(QStringLiteral("^Encrypted: +no$"),
+                                       QRegularExpression::MultilineOption);
+        QVERIFY2(infoText.contains(clear), qPrintable(infoText));
+
+        // The fonts by name, ANSI-encoded, none embedded.
+        const Poppler fonts = poppler(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.ok, qPrintable(fonts.error));
         QStringList fontNames;
-        int jpegs = 0;
-        for (auto it = objects.objects.cbegin(); it != objects.objects.cend(); ++it) {
-            QVERIFY2(!it->contains("/FontFile"), "a font is embedded");
-            if (it->contains("/Type /Font ")) {
-                QVERIFY2(it->contains("/Encoding /WinAnsiEncoding"), it->constData());
-                const auto m =
-                    QRegularExpression(QStringLiteral("/BaseFont /([^ /]+)")).match(QString::fromLatin1(*it));
-                fontNames << m.captured(1);
-            }
-            if (it->contains("/Subtype /Image")) {
-                QVERIFY(it->contains("/DCTDecode"));
-                const QByteArray jpeg = objects.stream(it.key());
-                const qsizetype dqt = jpeg.indexOf("\xFF\xDB");
-                QVERIFY(jpeg.startsWith("\xFF\xD8") && dqt > 0);
-                QCOMPARE(int(uchar(jpeg[dqt + 5])), 32);
-                ++jpegs;
-            }
+        // Columns: name, type, encoding, emb, sub, uni, object ID.
+        for (const QStringList& f : fontTable(fonts.output)) {
+            QCOMPARE(f.value(2), QStringLiteral("WinAnsi"));
+            QCOMPARE(f.value(3), QStringLiteral("no"));
+            fontNames << f.value(0);
         }
         fontNames.sort();
         QCOMPARE(fontNames, (QStringList{QStringLiteral("Arial"), QStringLiteral("Arial,Bold")}));
-        QCOMPARE(jpegs, 2); // the entity's logo and the maker's mark
+
+        // The pictures JPEG at quality 25: libjpeg's first luminance step is 32 at 25.
+        const Poppler images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QVERIFY2(images.ok, qPrintable(images.error));
+        // One row per picture under the header and its line: page, num, type, width, height, color, comp,
+        // bpc, enc, ...
+        const QStringList imageRows =
+            QString::fromUtf8(images.output).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(imageRows.size(), 2); // the entity's logo and the maker's mark
+        for (const QString& i : imageRows)
+            QVERIFY2(i.simplified().split(u' ').value(8) == QStringLiteral("jpeg"), qPrintable(i));
+        const Poppler extracted =
+            poppler(QStringLiteral("pdfimages"),
+                    {QStringLiteral("-j"), pdf, dir.filePath(QStringLiteral("imagem"))});
+        QVERIFY2(extracted.ok, qPrintable(extracted.error));
+        const QStringList jpegs = QDir(dir.path()).entryList({QStringLiteral("imagem-*.jpg")}, QDir::Files);
+        QCOMPARE(jpegs.size(), 2);
+        for (const QString& name : jpegs) {
+            const QByteArray jpeg = ReadAll(dir.filePath(name));
+            const qsizetype dqt = jpeg.indexOf("\xFF\xDB");
+            QVERIFY2(jpeg.startsWith("\xFF\xD8") && dqt > 0, qPrintable(name));
+            QCOMPARE(int(uchar(jpeg[dqt + 5])), 32);
+        }
     }
 
     // Printing goes through QPrinter: the whole report, or the range the print dialog chose; printing
@@ -593,13 +516,23 @@ class TestReport : public QObject {
             printer.setOutputFileName(file);
             printer.setFromTo(from, to);
             PrintDocument(m_shown, printer);
-            const QVector<QStringList> texts = pdfPageTexts(file);
+            const Poppler text =
+                poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+            QVERIFY2(text.ok, qPrintable(text.error));
+            const QStringList texts = pageTexts(text.output);
             QCOMPARE(texts.size(), pages);
-            QVERIFY(texts.first().contains(QStringLiteral("%1 de 3").arg(4 - pages)));
-            QVERIFY(texts.last().contains(QStringLiteral("3 de 3")));
-            // Printing to a file writes the report's own PDF: fonts by name, none embedded.
-            QVERIFY(!ReadAll(file).contains("/FontFile"));
-            QVERIFY(ReadAll(file).contains("/WinAnsiEncoding"));
+            QVERIFY2(texts.first().contains(QStringLiteral("%1 de 3").arg(4 - pages)),
+                     qPrintable(texts.first()));
+            QVERIFY2(texts.last().contains(QStringLiteral("3 de 3")), qPrintable(texts.last()));
+            // Printing to a file writes the report's own PDF: fonts by name, ANSI-encoded, none embedded.
+            const Poppler fonts = poppler(QStringLiteral("pdffonts"), {file});
+            QVERIFY2(fonts.ok, qPrintable(fonts.error));
+            const QVector<QStringList> fontRows = fontTable(fonts.output);
+            QVERIFY(!fontRows.isEmpty());
+            for (const QStringList& f : fontRows) {
+                QCOMPARE(f.value(2), QStringLiteral("WinAnsi"));
+                QCOMPARE(f.value(3), QStringLiteral("no"));
+            }
         }
     }
 
