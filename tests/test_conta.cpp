@@ -2,8 +2,8 @@
 // Confirmar, court numbers typed or picked with F1 from the court's chart, Confirmar writing both
 // account tables in one transaction (and rolling everything back when one update fails), the cancel,
 // the search of the list by code or title with bound texts, the search window over the chart, and
-// the chart file missing; both list models hold to Qt's model contract, and every column can be
-// widened.
+// the chart file missing; both list models hold to Qt's model contract, every column can be widened,
+// and a search text that the database's code page cannot hold is refused with a message.
 #include "testenv.h"
 
 #include "platform/paths.h"
@@ -654,6 +654,50 @@ class TestConta : public QObject {
         QCOMPARE(modo(), kConsulta);
         QCOMPARE(m_dialogs->texts(),
                  QStringList({"Registros alterados com Sucesso!", "Registros alterados com Sucesso!"}));
+    }
+
+    // A search text with characters that Windows-1252, the database's code page, cannot hold would
+    // be bound with "?" in their place and find an account holding "?". It is refused with a message
+    // instead, before anything runs, and the list stays where it was.
+    void pesquisa_fora_do_cp1252_data() {
+        QTest::addColumn<bool>("porCodigo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("Chinese title") << false << QStringLiteral("会计");
+        QTest::newRow("emoji in a title") << false << QStringLiteral("BANCO \U0001F600");
+        QTest::newRow("Chinese code") << true << QStringLiteral("会计");
+        QTest::newRow("emoji as a code") << true << QStringLiteral("\U0001F600");
+    }
+    void pesquisa_fora_do_cp1252() {
+        QFETCH(bool, porCodigo);
+        QFETCH(QString, texto);
+        // What "?" in place of each character would find: a title and a code of question marks.
+        const QString interrogacoes(2, u'?');
+        DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET TITCO = ? WHERE BALCO = '1112002'"),
+                            {Value::text(QStringLiteral("BANCO ") + interrogacoes)});
+        DM->Conexao.execute(QStringLiteral("INSERT INTO CONPLA_TCE (BALCO, TITCO, D_C, TIPO, SEQ_TCE) "
+                                           "VALUES (?, 'INTERROGACOES', 'D', 'A', NULL)"),
+                            {Value::text(interrogacoes)});
+        DM->Conexao.execute(QStringLiteral("INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, DEBIT, CREDI) "
+                                           "VALUES (1, ?, '2013-01-16', 2, 1.00, 0)"),
+                            {Value::text(interrogacoes)});
+        TFrmConta& j = abre();
+        QCOMPARE(lista(), kListaInicial + QStringList{interrogacoes + u'='});
+        vai(QStringLiteral("2111101"));
+        (porCodigo ? j.conta : j.desc)->setChecked(true);
+        j.PES->setText(texto);
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY2(
+            m_dialogs->shown[0].text.contains(QStringLiteral("caracteres que o banco de dados não aceita")),
+            qPrintable(m_dialogs->shown[0].text));
+        QVERIFY(m_dialogs->shown[0].text.contains(texto));
+        QCOMPARE(balcoAtual(), QStringLiteral("2111101"));
+        QVERIFY(DM->QrAux.Params.isEmpty());
+        // What the code page holds is searched as before.
+        j.PES->setText(porCodigo ? interrogacoes : QStringLiteral("BANCO ") + interrogacoes);
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QCOMPARE(balcoAtual(), porCodigo ? interrogacoes : QStringLiteral("1112002"));
     }
 
     // In browse mode the user widens a column of the list and of the court chart by dragging its

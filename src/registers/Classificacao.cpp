@@ -1,6 +1,7 @@
 #include "Classificacao.h"
 
 #include "core/DataModule.h"
+#include "platform/cp1252.h"
 #include "platform/errors.h"
 
 #include <QHash>
@@ -35,6 +36,10 @@ void reabrePorCodigo(ClientDataSet& tabela) {
     tabela.setIndexFieldName(QStringLiteral("BALCO"));
 }
 } // namespace
+
+bool CabeEmCp1252(const QString& texto) {
+    return cp1252::decode(cp1252::encode(texto)) == texto;
+}
 
 ClassificacaoContas::ClassificacaoContas() : Lista(CamposLista()) {
     Lista.setIndexFieldName(QStringLiteral("BALCO"));
@@ -111,6 +116,12 @@ bool ClassificacaoContas::temContasSinteticas() {
 // ---- The search ----
 
 QString ClassificacaoContas::pesquisa(const QString& texto, bool porCodigo) {
+    // A character outside the code page would reach the database as "?" and find something else.
+    if (!CabeEmCp1252(texto))
+        throw AppError(QStringLiteral("A pesquisa \"%1\" contém caracteres que o banco de dados não "
+                                      "aceita (como letras de outros alfabetos ou símbolos gráficos). "
+                                      "Digite o texto somente com letras, números e sinais comuns.")
+                           .arg(texto));
     QString balco;
     // A code longer than BALCO is no account's: nothing to look for.
     if (porCodigo && texto.size() > kLarguraBalco) return balco;

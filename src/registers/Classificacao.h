@@ -37,7 +37,8 @@ class ClassificacaoContas {
     static bool temContasSinteticas();
 
     // The code of the first account of the chart whose code equals the text, or whose title holds
-    // it; empty when none. The text is bound as typed.
+    // it; empty when none. The text is bound as typed. A text that the database's code page cannot
+    // hold raises AppError with a message in Portuguese, before anything runs.
     static QString pesquisa(const QString& texto, bool porCodigo);
     // The first row of the list whose code begins with the code given (0-based; -1 on an empty list).
     int linhaDoCodigo(const QString& balco) const;
@@ -53,3 +54,6 @@ class ClassificacaoContas {
   private:
     static int aplicaAlteracoes(ClientDataSet& tabela);
 };
+
+// The text holds only characters that Windows-1252, the database's code page, can carry.
+bool CabeEmCp1252(const QString& texto);
