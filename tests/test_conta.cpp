@@ -7,6 +7,7 @@
 #include "testenv.h"
 
 #include "platform/paths.h"
+#include "registers/Classificacao.h"
 #include "registers/Conta.h"
 #include "registers/RegisterFiles.h"
 #include "registers/pesConta.h"
@@ -604,6 +605,33 @@ class TestConta : public QObject {
         QCOMPARE(corSemFoco(1, 2), QColor(247, 222, 156));
         QCOMPARE(corSemFoco(1, 1), QColor(247, 247, 239));
         QCOMPARE(corSemFoco(2, 2), QColor(239, 239, 230));
+    }
+
+    // The classification without its window: the list, the search and the writing of the numbers,
+    // all or nothing, with no widget involved.
+    void classificacao_sem_janela() {
+        ClassificacaoContas c;
+        c.carregaLista(SqlContasTipoA);
+        QCOMPARE(c.Lista.recordCount(), kListaInicial.size());
+        QCOMPARE(c.linhaDoCodigo(ClassificacaoContas::pesquisa(QStringLiteral("OESTE"), false)), 2);
+        QCOMPARE(ClassificacaoContas::pesquisa(QStringLiteral("4"), true), QString());
+        auto numero = [&c](const QString& balco, int seq) {
+            c.Lista.setRecNo(c.linhaDoCodigo(balco) + 1);
+            c.Lista.edit();
+            c.Lista.setValue(QStringLiteral("SEQ_TCE"), Value::integer(seq));
+            c.Lista.post();
+        };
+        numero(QStringLiteral("1112001"), 111);
+        numero(QStringLiteral("2111101"), 666); // refused by the database
+        QCOMPARE(c.gravaNumeros(), 1);
+        QVERIFY(!DM->Conexao.inTransaction());
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("<null>"));
+        c.carregaLista(SqlContasTipoA);
+        numero(QStringLiteral("1112001"), 111);
+        QCOMPARE(c.gravaNumeros(), 0);
+        QVERIFY(!DM->Conexao.inTransaction());
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
+        QVERIFY(m_dialogs->shown.isEmpty());
     }
 
     // Both list models keep Qt's model contract (checked at every signal, a breach ends the test)
