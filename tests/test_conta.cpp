@@ -2,20 +2,23 @@
 // Confirmar, court numbers typed or picked with F1 from the court's chart, Confirmar writing both
 // account tables in one transaction (and rolling everything back when one update fails), the cancel,
 // the search of the list by code or title with bound texts, the search window over the chart, and
-// the chart file missing.
+// the chart file missing; both list models hold to Qt's model contract, every column can be widened,
+// and a search text that the database's code page cannot hold is refused with a message.
 #include "testenv.h"
 
 #include "platform/paths.h"
+#include "registers/Classificacao.h"
 #include "registers/Conta.h"
 #include "registers/RegisterFiles.h"
 #include "registers/pesConta.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -36,8 +39,9 @@ class TestConta : public QObject {
     std::function<void(TFrmPesConta&)> m_acao; // what the user does in the search window
     std::function<int(TFrmPesConta&)> m_execPadrao;
 
-    TFrmConta& abre() {
+    TFrmConta& abre(const std::function<void(TFrmConta&)>& antesDeMostrar = {}) {
         m_janela = std::make_unique<TFrmConta>();
+        if (antesDeMostrar) antesDeMostrar(*m_janela);
         m_janela->resize(800, 500);
         m_janela->show();
         QApplication::setActiveWindow(m_janela.get());
@@ -48,13 +52,13 @@ class TestConta : public QObject {
     // The list as "BALCO=SEQ_TCE" per row, as the grid shows it.
     QStringList lista() const {
         QStringList out;
-        const ModeloTabela* m = m_janela->dsConta;
+        const RegisterModel* m = m_janela->dsConta;
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString() + u'=' + m->index(r, 2).data().toString();
         return out;
     }
     int linha(const QString& balco) const {
-        const ModeloTabela* m = m_janela->dsConta;
+        const RegisterModel* m = m_janela->dsConta;
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->index(r, 0).data().toString() == balco) return r;
         return -1;
@@ -88,15 +92,35 @@ class TestConta : public QObject {
         c->close();
         return v.isNull() ? QStringLiteral("<null>") : v.asString();
     }
-    bool modoEdicao() const {
-        const bool edicao = !m_janela->btnalterar->isEnabled();
-        if (edicao != m_janela->btnconfirmar->isEnabled())
-            qWarning("Alterar and Confirmar both enabled or disabled");
-        if (m_janela->btnfechar->text() !=
-                (edicao ? QStringLiteral("Cancela&r") : QStringLiteral("Fecha&r")) &&
-            m_janela->btnfechar->text() != QStringLiteral("&Fechar"))
-            qWarning("close button caption %s", qPrintable(m_janela->btnfechar->text()));
-        return edicao && m_janela->dsConta->editavel();
+    // The window's mode as all its controls show it: "consulta" (browse) or "edição" (edit). A
+    // control that disagrees is named instead, so that the comparison fails and says which.
+    QString modo() const {
+        const TFrmConta& j = *m_janela;
+        const bool edicao = !j.btnalterar->isEnabled();
+        QStringList desacordo;
+        if (j.btnconfirmar->isEnabled() != edicao)
+            desacordo << QStringLiteral("Confirmar enabled: %1").arg(j.btnconfirmar->isEnabled());
+        const QString legenda = j.btnfechar->text();
+        if (edicao ? legenda != QStringLiteral("Cancela&r")
+                   : legenda != QStringLiteral("Fecha&r") && legenda != QStringLiteral("&Fechar"))
+            desacordo << QStringLiteral("close button: ") + legenda;
+        if (j.dsConta->editavel() != edicao || j.DBGrid1->editavel() != edicao)
+            desacordo << QStringLiteral("grid editable: %1").arg(j.DBGrid1->editavel());
+        if (!desacordo.isEmpty()) return desacordo.join(QStringLiteral("; "));
+        return edicao ? kEdicao : kConsulta;
+    }
+    const QString kEdicao = QStringLiteral("edição");
+    const QString kConsulta = QStringLiteral("consulta");
+
+    // Drags the right edge of a column's title, as a user widens a column; returns the new width.
+    static int alarga(QTableView* grade, int coluna, int dx) {
+        QHeaderView* h = grade->horizontalHeader();
+        const int borda = h->sectionViewportPosition(coluna) + h->sectionSize(coluna) - 1;
+        const int y = h->height() / 2;
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(borda, y));
+        QTest::mouseMove(h->viewport(), QPoint(borda + dx, y));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(borda + dx, y));
+        return h->sectionSize(coluna);
     }
 
     static void instalaElenco() {
@@ -153,13 +177,13 @@ class TestConta : public QObject {
         QCOMPARE(lista(), kListaInicial);
         QCOMPARE(j.dsConta->index(2, 1).data().toString(), QStringLiteral("BANCO D'OESTE"));
         QCOMPARE(balcoAtual(), QStringLiteral("11111"));
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
         QCOMPARE(j.btnfechar->text(), QStringLiteral("&Fechar"));
         QVERIFY(!(j.dsConta->flags(j.dsConta->index(0, 2)) & Qt::ItemIsEditable));
         QCOMPARE(indicador(), QStringList({"\u25B6", "", "", ""}));
 
         j.btnalterar->click();
-        QVERIFY(modoEdicao());
+        QCOMPARE(modo(), kEdicao);
         QCOMPARE(indicador(), QStringList({"I", "", "", ""}));
         vai(QStringLiteral("1112002"));
         QCOMPARE(indicador(), QStringList({"", "", "\u25B6", ""}));
@@ -169,7 +193,7 @@ class TestConta : public QObject {
         QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
         QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("OK"));
         QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Information);
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
         QCOMPARE(j.btnfechar->text(), QStringLiteral("Fecha&r"));
         QVERIFY(!DM->Conexao.inTransaction());
         QCOMPARE(lista(), kListaCompleta);
@@ -213,7 +237,7 @@ class TestConta : public QObject {
         QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
         QCOMPARE(lista(),
                  QStringList({"111=7", "11111=102", "1112001=111", "1112002=", "2111101=", "9999="}));
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
     }
 
     // One update that fails rolls back the other table's and the same table's updates too; the
@@ -238,14 +262,14 @@ class TestConta : public QObject {
         QCOMPARE(noBanco(QStringLiteral("1112002")), QStringLiteral("<null>"));
         QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("205"));
         QCOMPARE(lista(), kListaCompleta);
-        QVERIFY(modoEdicao());
+        QCOMPARE(modo(), kEdicao);
         QCOMPARE(j.btnfechar->text(), QStringLiteral("Cancela&r"));
 
         QVERIFY(digita(QStringLiteral("2111101"), QStringLiteral("207")));
         j.btnconfirmar->click();
         QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Registros alterados com Sucesso!"));
         QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("207"));
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
     }
 
     // A cancel keeps on screen the rows already posted (by moving away) and drops the row being
@@ -256,7 +280,7 @@ class TestConta : public QObject {
         QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("111")));
         QVERIFY(digita(QStringLiteral("1112002"), QStringLiteral("112"))); // posts 1112001
         j.btnfechar->click();
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
         QCOMPARE(lista(), QStringList({"11111=101", "1112001=111", "1112002=", "2111101=205"}));
         QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("<null>"));
         QVERIFY(m_dialogs->shown.isEmpty());
@@ -350,7 +374,7 @@ class TestConta : public QObject {
                  qPrintable(m_dialogs->shown[0].text));
         QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("não encontrado")));
         QCOMPARE(lista(), kListaInicial);
-        QVERIFY(modoEdicao());
+        QCOMPARE(modo(), kEdicao);
     }
 
     // The search window as the program shows it (modal): a pick, then the chart missing, which
@@ -519,7 +543,7 @@ class TestConta : public QObject {
         QCOMPARE(m_dialogs->texts(), QStringList{"Não existem registros para alterar!"});
         QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("Atenção"));
         QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Warning);
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
     }
 
     // An empty list: Alterar starts a new, empty row; its number belongs to no account and is never
@@ -529,7 +553,7 @@ class TestConta : public QObject {
         TFrmConta& j = abre();
         QVERIFY(lista().isEmpty());
         j.btnalterar->click();
-        QVERIFY(modoEdicao());
+        QCOMPARE(modo(), kEdicao);
         QCOMPARE(lista(), QStringList{"="});
         QCOMPARE(indicador(), QStringList{"*"});
         // Searching moves the list: the new row nobody changed is dropped, and a cancel keeps none.
@@ -537,7 +561,7 @@ class TestConta : public QObject {
         QTest::keyClick(j.PES, Qt::Key_Return);
         QVERIFY(lista().isEmpty());
         j.btnfechar->click();
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
         QVERIFY(lista().isEmpty());
         j.btnalterar->click();
         QCOMPARE(lista(), QStringList{"="});
@@ -550,7 +574,7 @@ class TestConta : public QObject {
         QCOMPARE(c->value(0).asInteger(), 0);
         c->close();
         QVERIFY(lista().isEmpty());
-        QVERIFY(!modoEdicao());
+        QCOMPARE(modo(), kConsulta);
     }
 
     // Rows alternate between two shades; the current cell of the focused grid is highlighted.
@@ -581,6 +605,140 @@ class TestConta : public QObject {
         QCOMPARE(corSemFoco(1, 2), QColor(247, 222, 156));
         QCOMPARE(corSemFoco(1, 1), QColor(247, 247, 239));
         QCOMPARE(corSemFoco(2, 2), QColor(239, 239, 230));
+    }
+
+    // The classification without its window: the list, the search and the writing of the numbers,
+    // all or nothing, with no widget involved.
+    void classificacao_sem_janela() {
+        ClassificacaoContas c;
+        c.carregaLista(SqlContasTipoA);
+        QCOMPARE(c.Lista.recordCount(), kListaInicial.size());
+        QCOMPARE(c.linhaDoCodigo(ClassificacaoContas::pesquisa(QStringLiteral("OESTE"), false)), 2);
+        QCOMPARE(ClassificacaoContas::pesquisa(QStringLiteral("4"), true), QString());
+        auto numero = [&c](const QString& balco, int seq) {
+            c.Lista.setRecNo(c.linhaDoCodigo(balco) + 1);
+            c.Lista.edit();
+            c.Lista.setValue(QStringLiteral("SEQ_TCE"), Value::integer(seq));
+            c.Lista.post();
+        };
+        numero(QStringLiteral("1112001"), 111);
+        numero(QStringLiteral("2111101"), 666); // refused by the database
+        QCOMPARE(c.gravaNumeros(), 1);
+        QVERIFY(!DM->Conexao.inTransaction());
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("<null>"));
+        c.carregaLista(SqlContasTipoA);
+        numero(QStringLiteral("1112001"), 111);
+        QCOMPARE(c.gravaNumeros(), 0);
+        QVERIFY(!DM->Conexao.inTransaction());
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
+        QVERIFY(m_dialogs->shown.isEmpty());
+    }
+
+    // Both list models keep Qt's model contract (checked at every signal, a breach ends the test)
+    // through loading, editing, searching, picking, cancelling, the rebuild after Confirmar, and a
+    // new row on an empty list that a search drops.
+    void modelos_consistentes() {
+        std::unique_ptr<QAbstractItemModelTester> verificador;
+        TFrmConta& j = abre([&verificador](TFrmConta& janela) {
+            verificador = std::make_unique<QAbstractItemModelTester>(
+                janela.dsConta, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        });
+        QCOMPARE(lista(), kListaInicial);
+        j.btnalterar->click();
+        QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("111")));
+        vai(QStringLiteral("1112002"));
+        j.PES->setText(QStringLiteral("2111101"));
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QCOMPARE(balcoAtual(), QStringLiteral("2111101"));
+        m_acao = [](TFrmPesConta& p) {
+            QAbstractItemModelTester elenco(p.DataSource1,
+                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+            p.edtpes->setText(QStringLiteral("112"));
+            p.pes->click();
+            p.RadioButton3->setChecked(true);
+            p.edtpes->setText(QStringLiteral("BANC"));
+            p.pes->click();
+            p.btnconfirmar->click();
+        };
+        QTest::keyClick(j.DBGrid1, Qt::Key_F1);
+        QCOMPARE(lista()[linha(QStringLiteral("2111101"))], QStringLiteral("2111101=111"));
+        j.btnfechar->click();
+        QCOMPARE(lista(), QStringList({"11111=101", "1112001=111", "1112002=", "2111101=205"}));
+        j.btnalterar->click();
+        j.btnconfirmar->click();
+        QCOMPARE(lista(),
+                 QStringList({"111=", "11111=101", "1112001=111", "1112002=", "2111101=205", "9999="}));
+
+        DM->Conexao.execute(QStringLiteral("DELETE FROM CONDIA_TCE"));
+        j.btnalterar->click();
+        j.btnconfirmar->click();
+        QVERIFY(lista().isEmpty());
+        j.btnalterar->click();
+        QCOMPARE(lista(), QStringList{"="});
+        j.PES->setText(QStringLiteral("1"));
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QVERIFY(lista().isEmpty());
+        j.btnfechar->click();
+        QCOMPARE(modo(), kConsulta);
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList({"Registros alterados com Sucesso!", "Registros alterados com Sucesso!"}));
+    }
+
+    // A search text with characters that Windows-1252, the database's code page, cannot hold would
+    // be bound with "?" in their place and find an account holding "?". It is refused with a message
+    // instead, before anything runs, and the list stays where it was.
+    void pesquisa_fora_do_cp1252_data() {
+        QTest::addColumn<bool>("porCodigo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("Chinese title") << false << QStringLiteral("会计");
+        QTest::newRow("emoji in a title") << false << QStringLiteral("BANCO \U0001F600");
+        QTest::newRow("Chinese code") << true << QStringLiteral("会计");
+        QTest::newRow("emoji as a code") << true << QStringLiteral("\U0001F600");
+    }
+    void pesquisa_fora_do_cp1252() {
+        QFETCH(bool, porCodigo);
+        QFETCH(QString, texto);
+        // What "?" in place of each character would find: a title and a code of question marks.
+        const QString interrogacoes(2, u'?');
+        DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET TITCO = ? WHERE BALCO = '1112002'"),
+                            {Value::text(QStringLiteral("BANCO ") + interrogacoes)});
+        DM->Conexao.execute(QStringLiteral("INSERT INTO CONPLA_TCE (BALCO, TITCO, D_C, TIPO, SEQ_TCE) "
+                                           "VALUES (?, 'INTERROGACOES', 'D', 'A', NULL)"),
+                            {Value::text(interrogacoes)});
+        DM->Conexao.execute(QStringLiteral("INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, DEBIT, CREDI) "
+                                           "VALUES (1, ?, '2013-01-16', 2, 1.00, 0)"),
+                            {Value::text(interrogacoes)});
+        TFrmConta& j = abre();
+        QCOMPARE(lista(), kListaInicial + QStringList{interrogacoes + u'='});
+        vai(QStringLiteral("2111101"));
+        (porCodigo ? j.conta : j.desc)->setChecked(true);
+        j.PES->setText(texto);
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY2(
+            m_dialogs->shown[0].text.contains(QStringLiteral("caracteres que o banco de dados não aceita")),
+            qPrintable(m_dialogs->shown[0].text));
+        QVERIFY(m_dialogs->shown[0].text.contains(texto));
+        QCOMPARE(balcoAtual(), QStringLiteral("2111101"));
+        QVERIFY(DM->QrAux.Params.isEmpty());
+        // What the code page holds is searched as before.
+        j.PES->setText(porCodigo ? interrogacoes : QStringLiteral("BANCO ") + interrogacoes);
+        QTest::keyClick(j.PES, Qt::Key_Return);
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QCOMPARE(balcoAtual(), porCodigo ? interrogacoes : QStringLiteral("1112002"));
+    }
+
+    // In browse mode the user widens a column of the list and of the court chart by dragging its
+    // title's edge.
+    void colunas_alargam() {
+        TFrmConta& j = abre();
+        QCOMPARE(modo(), kConsulta);
+        const int antes = j.DBGrid1->columnWidth(1);
+        QCOMPARE(alarga(j.DBGrid1, 1, 40), antes + 40);
+        TFrmPesConta p;
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QCOMPARE(alarga(p.DBGrid1, 2, 60), 228 + 60);
     }
 };
 

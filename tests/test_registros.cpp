@@ -1,7 +1,7 @@
 // The four register windows driven as a user drives them from the main window: opening on a missing
 // file, the managing unit's seeding and its insert guard, entering and saving records, cancel,
-// delete, the grid's keys and painting, refused values, unreadable and unwritable files, and the
-// saved registers read back by the generator.
+// delete, the grid's keys, painting and column widths, refused values, unreadable and unwritable
+// files, and the saved registers read back by the generator.
 #include "ambientegeracao.h"
 
 #include "core/Principal.h"
@@ -243,7 +243,7 @@ class TestRegistros : public QObject {
             QCOMPARE(b->toolTip(), b->accessibleName());
         }
         QCOMPARE(w->Cabecalho->buddy(), static_cast<QWidget*>(w->DBGrid1));
-        QCOMPARE(w->DBGrid1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(w->DBGrid1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         if (janela == JanelaFilha::Legis) QCOMPARE(w->DBGrid1->columnWidth(0), 451);
         // Browse mode is read-only.
         QVERIFY(!(w->DsXml->flags(w->DsXml->index(0, 0)) & Qt::ItemIsEditable));
@@ -652,6 +652,49 @@ class TestRegistros : public QObject {
         QCOMPARE(corSemFoco(1, 1), CorCelulaAtual.rgb());
         QCOMPARE(corSemFoco(1, 0), CorLinhaPar.rgb());
         QCOMPARE(corSemFoco(2, 1), CorLinhaImpar.rgb());
+    }
+
+    // A value as wide as its field shows whole in its column (today's case: the authoriser's CPF),
+    // and in browse mode the user widens any column by dragging its title's edge, in each window.
+    void columnWidths_data() {
+        QTest::addColumn<JanelaFilha>("janela");
+        QTest::newRow("managing unit") << JanelaFilha::Unidade;
+        QTest::newRow("expense authorisers") << JanelaFilha::Ordenador;
+        QTest::newRow("legislation") << JanelaFilha::Legis;
+        QTest::newRow("funded debt") << JanelaFilha::Fundada;
+    }
+    void columnWidths() {
+        QFETCH(JanelaFilha, janela);
+        gravaRegistro(ArquivoOrdenador, {{{"CPF", Value::text("52998224725")},
+                                          {"DATA_INICIO", Value::date(QDate(2013, 12, 31))},
+                                          {"DATA_FINAL", Value::date(QDate(2016, 12, 31))},
+                                          {"MATRICULA", Value::text("0123456789")},
+                                          {"CODIGO_CARGO", Value::text("9876543210")},
+                                          {"CEP", Value::integer(88888888)}}});
+        TFrmRegistro* w = abre(janela);
+        QVERIFY(w);
+        RegisterGrid* g = w->DBGrid1;
+        if (janela == JanelaFilha::Ordenador) {
+            QCOMPARE(celula(w, 0, "CPF"), QStringLiteral("52998224725"));
+            for (const char* campo :
+                 {"CPF", "DATA_INICIO", "DATA_FINAL", "MATRICULA", "CODIGO_CARGO", "CEP"}) {
+                const int c = coluna(w, campo);
+                QVERIFY2(g->columnWidth(c) >= static_cast<QAbstractItemView*>(g)->sizeHintForColumn(c),
+                         qPrintable(QStringLiteral("%1: %2 < %3")
+                                        .arg(campo)
+                                        .arg(g->columnWidth(c))
+                                        .arg(static_cast<QAbstractItemView*>(g)->sizeHintForColumn(c))));
+            }
+        }
+        QVERIFY(w->modoConsulta());
+        QHeaderView* h = g->horizontalHeader();
+        const int antes = h->sectionSize(0);
+        const int borda = h->sectionViewportPosition(0) + antes - 1;
+        const int y = h->height() / 2;
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(borda, y));
+        QTest::mouseMove(h->viewport(), QPoint(borda + 30, y));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(borda + 30, y));
+        QCOMPARE(h->sectionSize(0), antes + 30);
     }
 
     void amountsAndDatesOnScreen() {

@@ -43,6 +43,16 @@ QChar brancoDaMascara(const QString& mascara) {
 }
 } // namespace
 
+QFont FonteJanela(const QString& familia, int pontos, bool negrito) {
+    QFont f(QStringList{familia, QStringLiteral("DejaVu Sans")}, pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+QFont FonteGrade() {
+    return FonteJanela(QStringLiteral("Verdana"), 8);
+}
+
 void MostraErro(const QString& texto, QWidget* dono) {
     ShowMessage(QStringLiteral("VED - IR"), texto, MsgIcon::Error, dono);
 }
@@ -131,7 +141,8 @@ bool RegisterModel::setData(const QModelIndex& index, const QVariant& value, int
     const int f = m_campos[index.column()];
     Value novo;
     try {
-        novo = ValorDoTexto(m_tabela.fields()[f], value.toString());
+        novo = LeValor ? LeValor(index.column(), value.toString())
+                       : ValorDoTexto(m_tabela.fields()[f], value.toString());
     } catch (const AppError& e) {
         m_recusou = true;
         if (aoRecusar) aoRecusar(e.message());
@@ -211,6 +222,21 @@ void RegisterModel::vaiPara(int linha) {
     checkBrowseMode();
     if (rowCount() < antes && linha > atual) --linha;
     m_tabela.setRecNo(linha + 1);
+    avisaIndicador();
+}
+
+void RegisterModel::localiza(int linha) {
+    vaiPara(linha);
+    emit linhaAtualMudou(linhaAtual());
+}
+
+void RegisterModel::defineValor(int coluna, const Value& valor) {
+    if (!m_tabela.active()) return;
+    if (m_tabela.state() == DataTable::State::Browse) edit();
+    if (m_tabela.state() == DataTable::State::Browse) return; // no record to hold it
+    const int r = linhaAtual();
+    m_tabela.setValue(m_campos[coluna], valor);
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     avisaIndicador();
 }
 
@@ -378,14 +404,15 @@ class RegisterDelegate : public QStyledItemDelegate {
 // ---- RegisterGrid ----
 
 RegisterGrid::RegisterGrid(QWidget* parent) : QTableView(parent) {
-    QFont f(QStringList{QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, 8);
+    const QFont f = FonteGrade();
     setFont(f);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(true);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The user may widen or narrow a column, in browse mode as in edit mode; columns stay in place.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -433,9 +460,14 @@ int RegisterGrid::larguraPadrao(int coluna) const {
         (campo.type == FieldType::String || campo.type == FieldType::FixedChar) && campo.width > 0
             ? campo.width
             : 10;
-    const QFontMetrics fm(font());
-    const int dados = caracteres * fm.horizontalAdvance(u'0') + 4;
-    const int titulo = fm.horizontalAdvance(m_modelo->headerData(coluna, Qt::Horizontal).toString()) + 8;
+    // As the delegate measures a cell: the text with the style's margins, and the grid line.
+    QStyleOptionViewItem opcao;
+    initViewItemOption(&opcao);
+    opcao.features |= QStyleOptionViewItem::HasDisplay;
+    opcao.text = QString(caracteres, u'0');
+    const int dados = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opcao, QSize(), this).width() +
+                      (showGrid() ? 1 : 0);
+    const int titulo = horizontalHeader()->sectionSizeHint(coluna);
     return std::max(dados, titulo);
 }
 
@@ -466,7 +498,7 @@ void RegisterGrid::descartaEdicao() {
 }
 
 void RegisterGrid::keyPressEvent(QKeyEvent* event) {
-    if (m_editavel && m_modelo && m_modelo->tabela().active()) {
+    if (m_editavel && m_teclasDeEdicao && m_modelo && m_modelo->tabela().active()) {
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         const int linhas = m_modelo->rowCount();
         const bool naUltima = linhas == 0 || currentIndex().row() == linhas - 1;

@@ -1,12 +1,14 @@
 #pragma once
-// The grid of the register windows: a table model over the window's in-memory table that behaves as
-// a data source (the grid's current row is the table's current record; leaving a record posts it, or
-// drops it when it was inserted and nothing was entered), and the grid itself with its painting, its
-// edit masks and its editing keys.
+// The one grid of the program's windows (the four registers, the account classification and the
+// court-chart search): a table model over the window's in-memory table that behaves as a data source
+// (the grid's current row is the table's current record; leaving a record posts it, or drops it when
+// it was inserted and nothing was entered), and the grid itself with its painting, its row
+// indicator, its edit masks and its editing keys. The grids' colours and fonts are defined here.
 #include "RegisterData.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QTableView>
 
@@ -16,6 +18,12 @@
 inline const QColor CorLinhaImpar(239, 239, 230);
 inline const QColor CorLinhaPar(247, 247, 239);
 inline const QColor CorCelulaAtual(247, 222, 156);
+
+// The fonts of the grids and of the windows around them: a family, with DejaVu Sans where the
+// machine lacks it.
+QFont FonteJanela(const QString& familia, int pontos, bool negrito = false);
+// Verdana 8 point: grids, buttons and the controls of their bars.
+QFont FonteGrade();
 
 // The message of an error that leaves an action, as the program reports any error it does not handle.
 void MostraErro(const QString& texto, QWidget* dono);
@@ -56,8 +64,17 @@ class RegisterModel : public QAbstractTableModel {
     // The current record was inserted and nothing has been entered into it.
     bool insercaoIntocada() const;
 
+    // Makes the row current as vaiPara does, and the grid follows it.
+    void localiza(int linha);
+    // Sets a field of the current record, putting it into the edit state (on an empty table this
+    // starts a new record), as a value picked from elsewhere is set.
+    void defineValor(int coluna, const Value& valor);
+
     // Runs after every insertion (the window's after-insert handler).
     std::function<void()> AfterInsert;
+    // Reads what the user typed into a column; raises AppError to refuse it. Without it every
+    // column reads its text by its field's type (ValorDoTexto).
+    std::function<Value(int coluna, const QString& texto)> LeValor;
     // Shows the message of a refused value.
     std::function<void(const QString&)> aoRecusar;
     bool recusou() const { return m_recusou; }
@@ -98,8 +115,12 @@ class RegisterGrid : public QTableView {
     void descartaEdicao();
     // The open cell editor, if any.
     QWidget* editorAberto() const;
-    // The default width of a column: its field's display width or its title, whichever is wider.
+    // The default width of a column: its field's display width in digits or its title, whichever
+    // is wider, with the cell's margins, so that a value of the field's full width shows whole.
     int larguraPadrao(int coluna) const;
+    // The grid's own editing keys in edit mode (Down from the last row appends, Insert inserts,
+    // Ctrl+Delete deletes); on by default.
+    void setTeclasDeEdicao(bool ativas) { m_teclasDeEdicao = ativas; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -114,6 +135,7 @@ class RegisterGrid : public QTableView {
     RegisterModel* m_modelo = nullptr;
     RegisterDelegate* m_delegate = nullptr;
     bool m_editavel = false;
+    bool m_teclasDeEdicao = true;
     bool m_sincronizando = false;
     QMetaObject::Connection m_conexaoLinha;
 };

@@ -10,25 +10,22 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-enum class Figura { Incluir, Alterar, Excluir, Confirmar, Fechar };
-
-QIcon icone(Figura f) {
+QIcon IconeBotao(FiguraBotao f) {
     QPixmap pm(24, 24);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (f) {
-    case Figura::Incluir:
+    case FiguraBotao::Incluir:
         p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(12, 4), QPointF(12, 20));
         p.drawLine(QPointF(4, 12), QPointF(20, 12));
         break;
-    case Figura::Alterar: {
+    case FiguraBotao::Alterar: {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(QColor(0xF0, 0xC0, 0x30));
         QPainterPath lapis;
@@ -41,16 +38,16 @@ QIcon icone(Figura f) {
         p.drawPath(lapis);
         break;
     }
-    case Figura::Excluir:
+    case FiguraBotao::Excluir:
         p.setPen(QPen(QColor(0xC0, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5, 5), QPointF(19, 19));
         p.drawLine(QPointF(19, 5), QPointF(5, 19));
         break;
-    case Figura::Confirmar:
+    case FiguraBotao::Confirmar:
         p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(4, 13), QPointF(10, 19), QPointF(20, 5)}));
         break;
-    case Figura::Fechar:
+    case FiguraBotao::Fechar:
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(QColor(0x8B, 0x45, 0x13));
         p.drawRect(QRectF(4.5, 2.5, 11, 19));
@@ -63,21 +60,63 @@ QIcon icone(Figura f) {
     return QIcon(pm);
 }
 
-QFont fonte(const QString& familia, int pontos, bool negrito = false) {
-    QFont f(QStringList{familia, QStringLiteral("DejaVu Sans")}, pontos);
-    f.setBold(negrito);
-    return f;
-}
-
-// A caption with its "&" mnemonic; screen readers and tooltips get the plain words.
-void defineLegenda(QToolButton* b, const QString& legenda) {
+void DefineLegenda(QToolButton* b, const QString& legenda) {
     b->setText(legenda);
     const QString nome = QString(legenda).remove(u'&');
     b->setAccessibleName(nome);
     b->setToolTip(nome);
 }
 
-} // namespace
+QToolButton* BotaoJanela(QWidget* pai, const QString& nome, const QString& legenda, FiguraBotao figura) {
+    auto* b = new QToolButton(pai);
+    b->setObjectName(nome);
+    DefineLegenda(b, legenda);
+    b->setIcon(IconeBotao(figura));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setFixedSize(123, 40);
+    b->setFont(FonteGrade());
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QToolButton* BotaoPesquisa(QWidget* pai, const QString& nome) {
+    auto* b = new QToolButton(pai);
+    b->setObjectName(nome);
+    b->setIcon(pai->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    b->setFixedSize(22, 22);
+    b->setToolTip(QStringLiteral("Pesquisar"));
+    b->setAccessibleName(QStringLiteral("Pesquisar"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLabel* CabecalhoJanela(QWidget* pai, const QString& texto) {
+    auto* c = new QLabel(texto, pai);
+    c->setObjectName(QStringLiteral("Cabecalho"));
+    c->setFixedHeight(25);
+    c->setFont(FonteJanela(QStringLiteral("MS Sans Serif"), 8, true));
+    c->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    c->setContentsMargins(6, 0, 0, 0);
+    return c;
+}
+
+QWidget* BarraInferior(QWidget* pai, std::initializer_list<QWidget*> botoes) {
+    auto* rodape = new QWidget(pai);
+    rodape->setObjectName(QStringLiteral("BarraInferior"));
+    rodape->setFixedHeight(48);
+    auto* direita = new QHBoxLayout(rodape);
+    direita->setContentsMargins(7, 4, 7, 4);
+    direita->setSpacing(5);
+    direita->addStretch(1);
+    for (QWidget* b : botoes) {
+        b->setParent(rodape);
+        direita->addWidget(b);
+    }
+    return rodape;
+}
 
 TFrmRegistro::TFrmRegistro(DefinicaoRegistro definicao, QWidget* parent)
     : QWidget(parent), Cdsxml(definicao.campos), CdsMemoria(definicao.campos), m_def(std::move(definicao)) {
@@ -94,32 +133,17 @@ TFrmRegistro::~TFrmRegistro() {
 
 void TFrmRegistro::montaTela() {
     setWindowTitle(m_def.titulo);
-    setFont(fonte(QStringLiteral("MS Sans Serif"), 8));
+    setFont(FonteJanela(QStringLiteral("MS Sans Serif"), 8));
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(0);
 
-    Cabecalho = new QLabel(m_def.cabecalho, this);
-    Cabecalho->setObjectName(QStringLiteral("Cabecalho"));
-    Cabecalho->setFixedHeight(25);
-    Cabecalho->setFont(fonte(QStringLiteral("MS Sans Serif"), 8, true));
-    Cabecalho->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Cabecalho->setContentsMargins(6, 0, 0, 0);
+    Cabecalho = CabecalhoJanela(this, m_def.cabecalho);
     coluna->addWidget(Cabecalho);
 
-    auto botao = [this](const char* nome, const QString& legenda, Figura figura,
+    auto botao = [this](const char* nome, const QString& legenda, FiguraBotao figura,
                         void (TFrmRegistro::*acao)()) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(nome));
-        defineLegenda(b, legenda);
-        b->setIcon(icone(figura));
-        b->setIconSize(QSize(24, 24));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        b->setFixedSize(123, 40);
-        b->setFont(fonte(QStringLiteral("Verdana"), 8));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::StrongFocus);
+        QToolButton* b = BotaoJanela(this, QString::fromLatin1(nome), legenda, figura);
         connect(b, &QToolButton::clicked, this, acao);
         return b;
     };
@@ -131,16 +155,16 @@ void TFrmRegistro::montaTela() {
     linha->setContentsMargins(7, 4, 7, 4);
     linha->setSpacing(5);
     if (m_def.incluirExcluir) {
-        BtnIncluir =
-            botao("BtnIncluir", QStringLiteral("&Incluir"), Figura::Incluir, &TFrmRegistro::BtnIncluirClick);
+        BtnIncluir = botao("BtnIncluir", QStringLiteral("&Incluir"), FiguraBotao::Incluir,
+                           &TFrmRegistro::BtnIncluirClick);
         linha->addWidget(BtnIncluir);
     }
     btnalterar =
-        botao("btnalterar", QStringLiteral("&Alterar"), Figura::Alterar, &TFrmRegistro::btnalterarClick);
+        botao("btnalterar", QStringLiteral("&Alterar"), FiguraBotao::Alterar, &TFrmRegistro::btnalterarClick);
     linha->addWidget(btnalterar);
     if (m_def.incluirExcluir) {
-        BtnExcluir =
-            botao("BtnExcluir", QStringLiteral("&Excluir"), Figura::Excluir, &TFrmRegistro::BtnExcluirClick);
+        BtnExcluir = botao("BtnExcluir", QStringLiteral("&Excluir"), FiguraBotao::Excluir,
+                           &TFrmRegistro::BtnExcluirClick);
         linha->addWidget(BtnExcluir);
     }
     linha->addStretch(1);
@@ -152,20 +176,11 @@ void TFrmRegistro::montaTela() {
     Cabecalho->setBuddy(DBGrid1);
     coluna->addWidget(DBGrid1, 1);
 
-    auto* rodape = new QWidget(this);
-    rodape->setObjectName(QStringLiteral("BarraInferior"));
-    rodape->setFixedHeight(48);
-    auto* direita = new QHBoxLayout(rodape);
-    direita->setContentsMargins(7, 4, 7, 4);
-    direita->setSpacing(5);
-    direita->addStretch(1);
-    btnconfirmar = botao("btnconfirmar", QStringLiteral("&Confirmar"), Figura::Confirmar,
+    btnconfirmar = botao("btnconfirmar", QStringLiteral("&Confirmar"), FiguraBotao::Confirmar,
                          &TFrmRegistro::btnconfirmarClick);
     btnconfirmar->setEnabled(false);
-    direita->addWidget(btnconfirmar);
-    btnfechar = botao("btnfechar", m_def.legendaFechar, Figura::Fechar, &TFrmRegistro::btnfecharClick);
-    direita->addWidget(btnfechar);
-    coluna->addWidget(rodape);
+    btnfechar = botao("btnfechar", m_def.legendaFechar, FiguraBotao::Fechar, &TFrmRegistro::btnfecharClick);
+    coluna->addWidget(BarraInferior(this, {btnconfirmar, btnfechar}));
 }
 
 // ---- Events ----
@@ -229,7 +244,7 @@ void TFrmRegistro::marcaIndisponivel() {
     DBGrid1->setEditavel(false);
     for (QToolButton* b : {BtnIncluir, btnalterar, BtnExcluir, btnconfirmar})
         if (b) b->setEnabled(false);
-    if (btnfechar->text() == QStringLiteral("Cancela&r")) defineLegenda(btnfechar, QStringLiteral("Fecha&r"));
+    if (btnfechar->text() == QStringLiteral("Cancela&r")) DefineLegenda(btnfechar, QStringLiteral("Fecha&r"));
 }
 
 // ---- The pattern ----
@@ -258,7 +273,7 @@ void TFrmRegistro::entraEdicao() {
     for (QToolButton* b : {BtnIncluir, btnalterar, BtnExcluir})
         if (b) b->setEnabled(false);
     btnconfirmar->setEnabled(true);
-    defineLegenda(btnfechar, QStringLiteral("Cancela&r"));
+    DefineLegenda(btnfechar, QStringLiteral("Cancela&r"));
     DBGrid1->setFocus();
 }
 
@@ -267,7 +282,7 @@ void TFrmRegistro::voltaConsulta() {
     for (QToolButton* b : {BtnIncluir, btnalterar, BtnExcluir})
         if (b) b->setEnabled(true);
     btnconfirmar->setEnabled(false);
-    defineLegenda(btnfechar, QStringLiteral("Fecha&r"));
+    DefineLegenda(btnfechar, QStringLiteral("Fecha&r"));
     if (m_def.cancelaRecarrega) carrega();
 }
 

@@ -9,7 +9,25 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QLabel;
+
+// The look that the register windows, the account classification and its search share: the buttons
+// of the bars with their pictures, the header strip and the bottom bar. (Colours and fonts: RegisterGrid.h.)
+enum class FiguraBotao { Incluir, Alterar, Excluir, Confirmar, Fechar };
+QIcon IconeBotao(FiguraBotao figura);
+// A button of a window's bars: 123 by 40, its picture beside the caption, Verdana 8 point; it lights
+// up under the mouse and shows the hand cursor.
+QToolButton* BotaoJanela(QWidget* pai, const QString& nome, const QString& legenda, FiguraBotao figura);
+// A caption with its "&" mnemonic; screen readers and tooltips get the plain words.
+void DefineLegenda(QToolButton* botao, const QString& legenda);
+// The small picture button at the right end of a search box.
+QToolButton* BotaoPesquisa(QWidget* pai, const QString& nome);
+// The header strip across the top: 25 high, bold MS Sans Serif 8 point, left-aligned.
+QLabel* CabecalhoJanela(QWidget* pai, const QString& texto);
+// The bottom bar, 48 high, with the buttons given aligned to the right (the last one rightmost).
+QWidget* BarraInferior(QWidget* pai, std::initializer_list<QWidget*> botoes);
 
 // How one register window differs from the others.
 struct DefinicaoRegistro {

@@ -1,6 +1,7 @@
 #include "pesConta.h"
 
 #include "RegisterFiles.h"
+#include "RegisterWindow.h"
 
 #include "platform/datapacket.h"
 #include "platform/errors.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -21,19 +21,6 @@
 #include <QVBoxLayout>
 
 TFrmPesConta* FrmPesConta = nullptr;
-
-namespace {
-QPushButton* botao(const QString& nome, const QString& texto, QStyle::StandardPixmap figura, QWidget* pai) {
-    auto* b = new QPushButton(pai->style()->standardIcon(figura), texto, pai);
-    b->setObjectName(nome);
-    b->setFixedSize(123, 40);
-    QFont f(QStringList{QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, 8);
-    b->setFont(f);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 TFrmPesConta::TFrmPesConta(QWidget* parent) : QDialog(parent), cdsxml(CamposElenco()) {
     FrmPesConta = this;
@@ -50,6 +37,8 @@ TFrmPesConta::TFrmPesConta(QWidget* parent) : QDialog(parent), cdsxml(CamposElen
 }
 
 TFrmPesConta::~TFrmPesConta() {
+    // The grid goes with the window's children; it must not outlive the chart it shows.
+    DBGrid1->setRegisterModel(nullptr);
     if (FrmPesConta == this) FrmPesConta = nullptr;
 }
 
@@ -90,55 +79,35 @@ void TFrmPesConta::montaTela() {
         edtpes->setText(maiusculo);
         edtpes->setCursorPosition(pos);
     });
-    pes = new QToolButton(barra);
-    pes->setObjectName(QStringLiteral("pes"));
-    pes->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    pes->setFixedSize(22, 22);
-    pes->setToolTip(QStringLiteral("Pesquisar"));
-    pes->setAccessibleName(QStringLiteral("Pesquisar"));
-    pes->setCursor(Qt::PointingHandCursor);
+    pes = BotaoPesquisa(barra, QStringLiteral("pes"));
     linha->addWidget(edtpes);
     linha->addWidget(pes);
     linha->addStretch();
     lb->addLayout(linha);
     raiz->addWidget(barra);
 
-    DBGrid1 = new GradeConta(this);
+    DBGrid1 = new RegisterGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DataSource1 = new ModeloTabela(&cdsxml,
-                                   {{QStringLiteral("SEQ"), QStringLiteral("Código"), 0},
-                                    {QStringLiteral("CONTA"), QStringLiteral("Elenco"), 130},
-                                    {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 228},
-                                    {QStringLiteral("ULT_NIVEL"), QStringLiteral("Último Nível"), 0}},
-                                   this);
-    DBGrid1->setModel(DataSource1);
-    DBGrid1->setColumnWidth(1, 130);
-    DBGrid1->setColumnWidth(2, 228);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DataSource1 =
+        new RegisterModel(cdsxml,
+                          {{QStringLiteral("SEQ"), QStringLiteral("Código"), 0, true, {}, {}},
+                           {QStringLiteral("CONTA"), QStringLiteral("Elenco"), 130, true, {}, {}},
+                           {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 228, true, {}, {}},
+                           {QStringLiteral("ULT_NIVEL"), QStringLiteral("Último Nível"), 0, true, {}, {}}},
+                          this);
+    DBGrid1->setRegisterModel(DataSource1);
     DBGrid1->setAccessibleName(QStringLiteral("Contas do Tribunal"));
     raiz->addWidget(DBGrid1, 1);
 
-    auto* rodape = new QWidget(this);
-    rodape->setFixedHeight(48);
-    auto* lr = new QHBoxLayout(rodape);
-    lr->setContentsMargins(4, 4, 4, 4);
-    lr->addStretch();
-    btnconfirmar = botao(QStringLiteral("btnconfirmar"), QStringLiteral("&Confirmar"),
-                         QStyle::SP_DialogApplyButton, rodape);
+    btnconfirmar = BotaoJanela(this, QStringLiteral("btnconfirmar"), QStringLiteral("&Confirmar"),
+                               FiguraBotao::Confirmar);
     btnfechar =
-        botao(QStringLiteral("btnfechar"), QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton, rodape);
-    lr->addWidget(btnconfirmar);
-    lr->addWidget(btnfechar);
-    raiz->addWidget(rodape);
+        BotaoJanela(this, QStringLiteral("btnfechar"), QStringLiteral("&Fechar"), FiguraBotao::Fechar);
+    raiz->addWidget(BarraInferior(this, {btnconfirmar, btnfechar}));
 
     connect(pes, &QToolButton::clicked, this, &TFrmPesConta::pesClick);
-    connect(btnconfirmar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnfechar, &QPushButton::clicked, this, &TFrmPesConta::btnfecharClick);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& atual) {
-                if (atual.isValid()) cdsxml.setRecNo(atual.row() + 1);
-                DataSource1->avisaIndicador();
-            });
+    connect(btnconfirmar, &QToolButton::clicked, this, &QDialog::accept);
+    connect(btnfechar, &QToolButton::clicked, this, &TFrmPesConta::btnfecharClick);
 }
 
 void TFrmPesConta::showEvent(QShowEvent* event) {
@@ -156,19 +125,17 @@ void TFrmPesConta::FormShow() {
         problema = QStringLiteral("Arquivo do Elenco de Contas do Tribunal não encontrado:\n") + caminho;
     } else {
         try {
-            cdsxml.close();
-            LoadDataPacketFixed(cdsxml, NativePath(caminho));
-            cdsxml.open();
+            DataSource1->recarrega([this, &caminho] {
+                cdsxml.close();
+                LoadDataPacketFixed(cdsxml, NativePath(caminho));
+                cdsxml.open();
+                cdsxml.first();
+            });
         } catch (const AppError& e) {
             problema = e.message();
         }
     }
-    DataSource1->recarrega();
-    if (problema.isEmpty()) {
-        cdsxml.first();
-        sincronizaGrade();
-        return;
-    }
+    if (problema.isEmpty()) return;
     // Without the chart there is nothing to pick: the window closes with the result cancel, once it
     // has been shown (the modal loop must be running to see it close).
     QMetaObject::invokeMethod(
@@ -178,11 +145,6 @@ void TFrmPesConta::FormShow() {
             reject();
         },
         Qt::QueuedConnection);
-}
-
-void TFrmPesConta::sincronizaGrade() {
-    const int linha = cdsxml.recNo() - 1;
-    if (linha >= 0 && linha < DataSource1->rowCount()) DBGrid1->setCurrentIndex(DataSource1->index(linha, 0));
 }
 
 QString TFrmPesConta::SeqAtual() const {
@@ -206,8 +168,7 @@ void TFrmPesConta::pesClick() {
         for (int i = 0; i < cdsxml.recordCount(); ++i) {
             const Value& v = cdsxml.visibleRow(i)[seq];
             if (!v.isNull() && v.asInteger() == numero) {
-                cdsxml.setRecNo(i + 1);
-                sincronizaGrade();
+                DataSource1->localiza(i);
                 return;
             }
         }
@@ -218,8 +179,7 @@ void TFrmPesConta::pesClick() {
         cdsxml.fieldIndex(RadioButton2->isChecked() ? QStringLiteral("CONTA") : QStringLiteral("DESCRICAO"));
     for (int i = 0; i < cdsxml.recordCount(); ++i) {
         if (cdsxml.visibleRow(i)[campo].asString().startsWith(texto, Qt::CaseInsensitive)) {
-            cdsxml.setRecNo(i + 1);
-            sincronizaGrade();
+            DataSource1->localiza(i);
             return;
         }
     }

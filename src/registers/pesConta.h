@@ -2,11 +2,13 @@
 // The search window over the court's chart of accounts "ELENCO_VEDIR.XML": the last-level accounts
 // of the chart, a search by number, chart code or title, "&Confirmar" (the current row is the
 // choice) and "&Fechar".
-#include "Conta.h"
+#include "RegisterGrid.h"
 
 #include <QDialog>
 
+class QLineEdit;
 class QRadioButton;
+class QToolButton;
 
 class TFrmPesConta : public QDialog {
     Q_OBJECT
@@ -17,15 +19,15 @@ class TFrmPesConta : public QDialog {
     // The court chart: SEQ, CONTA, DESCRICAO, ULT_NIVEL; only rows with ULT_NIVEL "S" are shown.
     DataTable cdsxml;
 
-    GradeConta* DBGrid1 = nullptr;
-    ModeloTabela* DataSource1 = nullptr;
+    RegisterGrid* DBGrid1 = nullptr;
+    RegisterModel* DataSource1 = nullptr;
     QLineEdit* edtpes = nullptr;
     QRadioButton* RadioButton1 = nullptr; // "Código": SEQ
     QRadioButton* RadioButton2 = nullptr; // "Elenco": CONTA
     QRadioButton* RadioButton3 = nullptr; // "Descrição": DESCRICAO
     QToolButton* pes = nullptr;
-    QPushButton* btnconfirmar = nullptr;
-    QPushButton* btnfechar = nullptr;
+    QToolButton* btnconfirmar = nullptr;
+    QToolButton* btnfechar = nullptr;
 
     // The SEQ of the current row as text; empty when the chart shows no row.
     QString SeqAtual() const;
@@ -40,7 +42,6 @@ class TFrmPesConta : public QDialog {
 
   private:
     void montaTela();
-    void sincronizaGrade();
     bool m_mostrada = false;
 };
 
