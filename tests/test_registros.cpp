@@ -5,7 +5,7 @@
 #include "testenv.h"
 #include "vistateste.h"
 
-#include "core/Principal.h"
+#include "app/Principal.h"
 #include "export/Geracao.h"
 #include "platform/datapacket.h"
 #include "platform/dates.h"

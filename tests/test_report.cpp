@@ -3,7 +3,7 @@
 // file output, with the PDF's text read back from the file itself.
 #include "testenv.h"
 
-#include "core/RelLog.h"
+#include "app/RelLog.h"
 #include "platform/cp1252.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"

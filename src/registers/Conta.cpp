@@ -2,7 +2,7 @@
 
 #include "pesConta.h"
 
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 
