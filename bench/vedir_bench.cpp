@@ -6,7 +6,7 @@
 //
 // Usage: vedir_bench <data folder> [--mes MM] [--entidade NN] [--sql FILE]
 // --sql writes the full text and parameters of every query of the run to FILE.
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "export/Geracao.h"
 #include "platform/errors.h"
 #include "platform/firebird.h"

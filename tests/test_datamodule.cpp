@@ -2,9 +2,9 @@
 // register loader's filter and how a start-up without a database ends.
 #include "testenv.h"
 
-#include "core/Inicio.h"
-#include "core/PackForm.h"
-#include "core/Principal.h"
+#include "app/Inicio.h"
+#include "app/PackForm.h"
+#include "app/Principal.h"
 #include "platform/errors.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // reading, the register files' fields and paths, bad input and the safe replacement of a file.
 #include "testenv.h"
 
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/dates.h"
 #include "platform/errors.h"

@@ -3,8 +3,8 @@
 // during a run, which cancels instead of destroying the window.
 #include "testenv.h"
 
-#include "core/Principal.h"
-#include "export/Gera.h"
+#include "app/Principal.h"
+#include "app/Gera.h"
 #include "platform/dates.h"
 #include "platform/paths.h"
 #include "registers/RegisterFiles.h"
@@ -106,6 +106,7 @@ private slots:
     void folderCheckThenRun() {
         TFrmPrincipalJurn principal;
         TFrmGera w;
+        principal.conectaFilha(&w);
         w.show();
         const QString saida = env->root() + "Envio";
         QDir().mkpath(saida);

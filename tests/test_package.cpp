@@ -2,7 +2,7 @@
 // contains and requires, the texts of its nodes, and Esc.
 #include "testenv.h"
 
-#include "core/PackForm.h"
+#include "app/PackForm.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -2,8 +2,8 @@
 // exit button with its question, the button lock of a generation run and the web links.
 #include "testenv.h"
 
-#include "core/Principal.h"
-#include "core/Versao.h"
+#include "app/Principal.h"
+#include "app/Versao.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/profile.h"

@@ -4,7 +4,7 @@
 // files, and the saved registers read back by the generator.
 #include "ambientegeracao.h"
 
-#include "core/Principal.h"
+#include "app/Principal.h"
 #include "export/Geracao.h"
 #include "platform/datapacket.h"
 #include "platform/dates.h"

@@ -3,7 +3,7 @@
 // file output, with the PDF read back by poppler's tools.
 #include "testenv.h"
 
-#include "core/RelLog.h"
+#include "app/RelLog.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/report.h"

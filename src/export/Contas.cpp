@@ -4,7 +4,7 @@
 #include "Geracao.h"
 
 #include "Funcoes.h"
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Funcoes.h"
 
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/errors.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Geracao.h"
 
 #include "Funcoes.h"
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/dates.h"
 #include "platform/errors.h"

@@ -6,7 +6,7 @@
 // month test compares the extracted month with the month's two-digit text as the database converts it.
 #include "Geracao.h"
 
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 
 using namespace linha;
 

@@ -4,7 +4,7 @@
 
 #include "Funcoes.h"
 #include "LinhaDespesa.h"
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 
 #include <QHash>
 

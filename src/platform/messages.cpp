@@ -1,47 +1,30 @@
 #include "messages.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <cstdio>
 
 namespace {
-class WidgetDialogs : public Dialogs {
+// Without a screen (the benchmark, a tool run from a script) a message goes to the standard error
+// output; a question takes its default answer and the folder dialog is cancelled.
+class ConsoleDialogs : public Dialogs {
 public:
-    bool message(const MessageRequest& r, QWidget* owner) override {
-        QMessageBox box(owner ? owner : QApplication::activeWindow());
-        box.setWindowTitle(r.caption);
-        box.setText(r.text);
-        switch (r.icon) {
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        }
-        if (r.yesNo) {
-            QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
-            QPushButton* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
-            box.setDefaultButton(r.defaultNo ? no : yes);
-            box.setEscapeButton(no);
-            box.exec();
-            return box.clickedButton() == yes;
-        }
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.exec();
-        return true;
+    bool message(const MessageRequest& r, QWidget*) override {
+        std::fprintf(stderr, "%s: %s\n", r.caption.toLocal8Bit().constData(), r.text.toLocal8Bit().constData());
+        return r.yesNo ? !r.defaultNo : true;
     }
-
-    QString chooseFolder(const QString& caption, const QString& startFolder, QWidget* owner) override {
-        return QFileDialog::getExistingDirectory(owner, caption, startFolder, QFileDialog::ShowDirsOnly);
-    }
+    QString chooseFolder(const QString&, const QString&, QWidget*) override { return {}; }
 };
 
-WidgetDialogs g_widgetDialogs;
+ConsoleDialogs g_consoleDialogs;
+Dialogs* g_standard = nullptr;
 Dialogs* g_dialogs = nullptr;
 } // namespace
 
-Dialogs& Dialogs::instance() { return g_dialogs ? *g_dialogs : g_widgetDialogs; }
+Dialogs& Dialogs::instance() {
+    if (g_dialogs) return *g_dialogs;
+    return g_standard ? *g_standard : g_consoleDialogs;
+}
 void Dialogs::install(Dialogs* dialogs) { g_dialogs = dialogs; }
+void Dialogs::setStandard(Dialogs* dialogs) { g_standard = dialogs; }
 
 void ShowMessage(const QString& caption, const QString& text, MsgIcon icon, QWidget* owner) {
     Dialogs::instance().message(MessageRequest{caption, text, icon, false, false}, owner);

@@ -1,6 +1,8 @@
 #pragma once
-// Message boxes and the folder dialog behind one interface, so that a test can answer them.
-// The program installs the widget implementation at start; tests install a scripted one.
+// Message boxes and the folder dialog behind one interface, so that a test can answer them and code
+// without widgets (the export engine) can ask them. The widget implementation lives on the window
+// side (platform/messagebox.h) and the program makes it the standard one at start; tests install a
+// scripted one over it.
 #include <QString>
 
 class QWidget;
@@ -25,8 +27,11 @@ public:
     virtual QString chooseFolder(const QString& caption, const QString& startFolder, QWidget* owner) = 0;
 
     static Dialogs& instance();
-    // Installs an implementation (not owned); nullptr brings back the message boxes.
+    // Installs an implementation (not owned); nullptr brings back the standard one.
     static void install(Dialogs* dialogs);
+    // The standard implementation (not owned): the message boxes, once the program has set them up.
+    // Until then messages go to the standard error output and questions take their default answer.
+    static void setStandard(Dialogs* dialogs);
 };
 
 // Conveniences over Dialogs::instance().

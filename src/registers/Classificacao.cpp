@@ -1,6 +1,6 @@
 #include "Classificacao.h"
 
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 

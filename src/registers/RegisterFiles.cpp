@@ -1,6 +1,6 @@
 #include "RegisterFiles.h"
 
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/paths.h"
 

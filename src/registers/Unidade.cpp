@@ -1,10 +1,10 @@
 #include "Unidade.h"
 
 #include "RegisterFiles.h"
-#include "core/DataModule.h"
-#include "core/Principal.h"
+#include "data/DataModule.h"
 #include "platform/errors.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -94,11 +94,15 @@ void TFrmUnidade::FormShow() {
 }
 
 void TFrmUnidade::reabre() {
+    // As the frame's child window, the main window's switch closes and destroys this window before
+    // it opens the new one; anywhere else the window closes itself first.
     auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (FrmPrincipalJurn && quadro && FrmPrincipalJurn->activeChild() == quadro) {
-        FrmPrincipalJurn->SbUnidadeClick(); // closes and destroys this window, opens a new one
-        return;
+    QMdiArea* area = quadro ? quadro->mdiArea() : nullptr;
+    QMdiSubWindow* atual = area ? area->currentSubWindow() : nullptr;
+    if (area && !atual) {
+        const QList<QMdiSubWindow*> filhas = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        atual = filhas.isEmpty() ? nullptr : filhas.last();
     }
-    fechaJanela();
-    if (FrmPrincipalJurn) FrmPrincipalJurn->SbUnidadeClick();
+    if (!quadro || atual != quadro) fechaJanela();
+    emit Reabrir();
 }

@@ -12,6 +12,11 @@ class TFrmUnidade : public TFrmRegistro {
     // The seeding flag (the Tag of Cdsxml): 1 while the window seeds a new register, 0 otherwise.
     int CdsxmlTag = 0;
 
+  signals:
+    // The register was just seeded: the window asks to be opened afresh on it (the main window
+    // connects this to the click of its "Unidade Gestora" button).
+    void Reabrir();
+
   protected:
     void FormShow() override;
     // Cancels every insertion except the seeding's.

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/firebird.h"
+#include "platform/messagebox.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+namespace {
+// As at the program's start: the message boxes answer whatever a test does not script.
+[[maybe_unused]] const bool g_caixasDeMensagem = (UseMessageBoxes(), true);
+} // namespace
 
 QString FixturePath(const QString& relative) { return QStringLiteral(VEDIR_FIXTURES "/") + relative; }
 

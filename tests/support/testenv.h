@@ -2,7 +2,7 @@
 // What the tests share: a folder of their own per case with its vexa.ini, fresh fixture databases
 // made from the project's schema script in embedded mode, scripted message boxes, and a byte-for-byte
 // file comparison that names the first difference.
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/messages.h"
 
 #include <QByteArray>

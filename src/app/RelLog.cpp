@@ -1,6 +1,6 @@
 #include "RelLog.h"
 
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/messages.h"

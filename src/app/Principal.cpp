@@ -1,15 +1,15 @@
 #include "Principal.h"
 
-#include "export/Gera.h"
+#include "Gera.h"
+#include "RelLog.h"
+#include "Versao.h"
+#include "data/DataModule.h"
 #include "registers/Conta.h"
 #include "registers/Fundada.h"
 #include "registers/Legisla.h"
 #include "registers/Ordenador.h"
 #include "registers/Unidade.h"
 
-#include "DataModule.h"
-#include "RelLog.h"
-#include "Versao.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -616,6 +616,7 @@ void TFrmPrincipalJurn::abreJanela(JanelaFilha janela) {
         BloqueioDesenho bloqueio(this);
         std::unique_ptr<QWidget> nova(m_fabricas[static_cast<int>(janela)]());
         if (!nova) return;
+        conectaFilha(nova.get());
         QMdiSubWindow* filha = m_mdi->addSubWindow(nova.release());
         filha->setAttribute(Qt::WA_DeleteOnClose);
         filha->show();
@@ -624,6 +625,15 @@ void TFrmPrincipalJurn::abreJanela(JanelaFilha janela) {
         m_mdi->setActiveSubWindow(filha);
     } catch (const std::exception& e) {
         ReportaErro(e);
+    }
+}
+
+void TFrmPrincipalJurn::conectaFilha(QWidget* filha) {
+    if (auto* gera = qobject_cast<TFrmGera*>(filha)) {
+        connect(gera, &TFrmGera::HabilitaBotoes, this, &TFrmPrincipalJurn::HabilitaBotoes);
+        connect(gera, &TFrmGera::MostraLog, this, &TFrmPrincipalJurn::sblogClick);
+    } else if (auto* unidade = qobject_cast<TFrmUnidade*>(filha)) {
+        connect(unidade, &TFrmUnidade::Reabrir, this, &TFrmPrincipalJurn::SbUnidadeClick);
     }
 }
 

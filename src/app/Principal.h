@@ -33,6 +33,10 @@ class TFrmPrincipalJurn : public QMainWindow {
     QMdiSubWindow* activeChild() const;
     // Replaces the factory of one child window.
     void setFabrica(JanelaFilha janela, FabricaJanela fabrica);
+    // Connects the signals of a child window to this window, as the switch does for each window it
+    // creates: the generator locks the buttons during a run and asks for the log, the managing-unit
+    // register asks to be reopened. Other widgets are left alone.
+    void conectaFilha(QWidget* filha);
     // Enables or disables the seven side buttons and "&Sair" (locked while a generation run goes on).
     void HabilitaBotoes(bool habilita);
 

@@ -1,8 +1,7 @@
 #include "Gera.h"
 
-#include "Funcoes.h"
-#include "core/DataModule.h"
-#include "core/Principal.h"
+#include "data/DataModule.h"
+#include "export/Funcoes.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -336,7 +335,7 @@ void TFrmGera::p2Avanca() { p2->setValue(std::min(p2->maximum(), p2->value() + 1
 void TFrmGera::travaInterface(bool travada) {
     gerar->setEnabled(!travada);
     Fechar->setText(travada ? QStringLiteral("Cancela&r") : QStringLiteral("Fecha&r"));
-    if (FrmPrincipalJurn) FrmPrincipalJurn->HabilitaBotoes(!travada);
+    emit HabilitaBotoes(!travada);
     for (QWidget* w : std::initializer_list<QWidget*>{cbent, CbMes, sb, box}) w->setEnabled(!travada);
     if (travada)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -353,6 +352,4 @@ void TFrmGera::processaMensagens() { QApplication::processEvents(); }
 void TFrmGera::focaMes() { CbMes->setFocus(); }
 void TFrmGera::focaLocal() { edtLocal->setFocus(); }
 void TFrmGera::escolhePasta() { sbClick(); }
-void TFrmGera::abreLog() {
-    if (FrmPrincipalJurn) FrmPrincipalJurn->sblogClick();
-}
+void TFrmGera::abreLog() { emit MostraLog(); }

@@ -1,5 +1,5 @@
 // The program's entry point.
-#include "core/Inicio.h"
+#include "Inicio.h"
 
 int main(int argc, char* argv[]) {
     Aplicacao app(argc, argv);

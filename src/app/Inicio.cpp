@@ -1,10 +1,10 @@
 #include "Inicio.h"
 
-#include "DataModule.h"
 #include "PackForm.h"
 #include "Principal.h"
+#include "data/DataModule.h"
 #include "platform/errors.h"
-#include "platform/messages.h"
+#include "platform/messagebox.h"
 
 #include <QApplication>
 
@@ -32,6 +32,7 @@ bool PedePacote(const QStringList& arguments) {
 
 int ExecutaPrograma(const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("VED - IR"));
+    UseMessageBoxes();
 
     std::unique_ptr<TDM> dm;
     try {

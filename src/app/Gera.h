@@ -2,7 +2,7 @@
 // The generator window: entity, reference month, output folder and groups of files; the list of
 // files written with their state; the progress of the current file and of the run; "&Gerar" and
 // "Fecha&r", which reads "Cancela&r" while a run goes on.
-#include "Geracao.h"
+#include "export/Geracao.h"
 
 #include <QWidget>
 
@@ -37,6 +37,12 @@ public:
     Geracao& geracao() { return m_geracao; }
     // The folder dialog's starting folder.
     static QString PastaInicialDialogo();
+
+signals:
+    // The main window's side buttons and "&Sair": disabled while a run goes on, enabled at its end.
+    void HabilitaBotoes(bool habilita);
+    // A run ended with validation entries: the last log is to be shown.
+    void MostraLog();
 
 public slots:
     void FormShow();
