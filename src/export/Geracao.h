@@ -80,7 +80,7 @@ struct Resolver {
 // A layout is the list of its pieces, each with its type and width, and with the check of a required
 // field on the field itself.
 struct ItemLinha {
-    enum class Tipo { Literal, Campo, Calculado, Bruto, Verifica, VerificaSe };
+    enum class Tipo { Literal, Campo, Calculado, Verifica, VerificaSe, Bruto };
     Tipo tipo;
     TipoCampo codigo = TipoCampo::C; // type of a field
     QString coluna{}; // source column of a field, or the column a check tests for a value
