@@ -484,7 +484,7 @@ private slots:
         ArquivoExportacao a;
         a.nome = "Lento.txt";
         a.sql = "SELECT COUNT(*) AS EMPRESA FROM RDB$FIELDS A, RDB$FIELDS B, RDB$RELATIONS C";
-        a.linha = {linha::campo("N", "EMPRESA", 2)};
+        a.linha = {linha::campo(TipoCampo::N, "EMPRESA", 2)};
         // "Cancela&r" while the query runs: the entity filter has no rows (and no columns) to work on.
         int bombeios = 0;
         vista.aoBombear = [&] {
@@ -549,7 +549,7 @@ private slots:
         a.fonte = ArquivoExportacao::Fonte::Tabela;
         a.tabela = &fonte;
         a.linha = {linha::verifica("NOME", "CAMPO NOME NÃO PODE SER VAZIO", "CADASTRO"),
-                   linha::campo("C", "NOME", 3)};
+                   linha::campo(TipoCampo::C, "NOME", 3)};
         g.CdsLog().open();
         g.Escreve(a);
         Entidade = "00";

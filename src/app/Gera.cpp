@@ -26,9 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList kMeses = {"01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
-                            "05 - MAIO",    "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
-                            "09 - SETEMBRO", "10 - OUTUBRO",  "11 - NOVEMBRO", "12 - DEZEMBRO"};
 
 QIcon desenhaIcone(const QColor& cor, const QString& letra) {
     QPixmap pm(16, 16);

@@ -60,12 +60,12 @@ void Geracao::CONTA() {
                            "ORDER BY 2 ASCENDING");
     a.parametros = {Value::text(Entidade), Value::text(Entidade)};
 
-    const QString ano = Formata(QStringLiteral("N"), AnoExercicio, 4);
+    const QString ano = Formata(N, AnoExercicio, 4);
     a.linha = {
         literal(QStringLiteral("0000")),
         literal(ano),
-        campo(QStringLiteral("C"), QStringLiteral("BALCO"), 34),
-        calculado(QStringLiteral("C"), 50,
+        campo(C, "BALCO", 34),
+        calculado(C, 50,
                   [titco = Coluna("TITCO")](const DataTable& t) mutable {
                       const QString nome = titco.texto(t);
                       return Branco(nome) ? QStringLiteral("NÃO CONSTA") : nome;
@@ -73,10 +73,10 @@ void Geracao::CONTA() {
         verifica(QStringLiteral("TITCO"),
                  QStringLiteral("NOME DA CONTA DO PLANO DE CONTAS NÃO PODE SER VAZIO"),
                  QStringLiteral("MÓDULO CONTAS")),
-        campo(QStringLiteral("N"), QStringLiteral("NIVEL"), 2),
-        campo(QStringLiteral("C"), QStringLiteral("RECEBE"), 1),
+        campo(N, "NIVEL", 2),
+        campo(C, "RECEBE", 1),
         // The nature, when not recorded, follows the account's class.
-        calculado(QStringLiteral("C"), 1,
+        calculado(C, 1,
                   [dc = Coluna("D_C"), balco = Coluna("BALCO")](const DataTable& t) mutable {
                       const QString natureza = dc.texto(t);
                       if (!Branco(natureza)) return natureza;
@@ -88,15 +88,15 @@ void Geracao::CONTA() {
                           return QStringLiteral("C");
                       return natureza;
                   }),
-        calculado(QStringLiteral("C"), 34,
+        calculado(C, 34,
                   [nivel = Coluna("NIVEL"), balco = Coluna("BALCO")](const DataTable& t) mutable {
                       if (nivel.texto(t) == u"01") return QString();
                       return Busca_nivel_superior(balco.texto(t));
                   }),
-        literal(Formata(QStringLiteral("N"), QString(), 8)),
-        literal(Formata(QStringLiteral("N"), QString(), 9)),
+        vazio(N, 8),
+        vazio(N, 9),
         // The treasury cash (bank "000") is reported with bank 9999 and agency 999999.
-        calculado(QStringLiteral("N"), 4,
+        calculado(N, 4,
                   [banco = Coluna("BANCO")](const DataTable& t) mutable {
                       const QString b = banco.texto(t);
                       return b == u"000" ? QStringLiteral("9999") : b;
@@ -107,12 +107,12 @@ void Geracao::CONTA() {
             },
             QStringLiteral("CÓDIGO DA AGÊNCIA NÃO PODE SER VAZIO"),
             QStringLiteral("MÓDULO CONTAS - MENU CONTA CORRENTE > MANUTENÇÃO")),
-        calculado(QStringLiteral("N"), 6,
+        calculado(N, 6,
                   [banco = Coluna("BANCO"), agencia = Coluna("AGENCIA")](const DataTable& t) mutable {
                       return banco.texto(t) == u"000" ? QStringLiteral("999999") : agencia.texto(t);
                   }),
-        campo(QStringLiteral("C"), QStringLiteral("CONTA"), 10),
-        calculado(QStringLiteral("N"), 1,
+        campo(C, "CONTA", 10),
+        calculado(N, 1,
                   [recebe = Coluna("RECEBE"), tipo = Coluna("TIPO_CONTA")](const DataTable& t) mutable {
                       return recebe.texto(t) == u"S" ? tipo.texto(t) : QStringLiteral("9");
                   }),
@@ -120,7 +120,7 @@ void Geracao::CONTA() {
                        const DataTable& t) mutable { return recebe.texto(t) == u"S" && Branco(seq.texto(t)); },
                    QStringLiteral("CÓDIGO DO TRIBUNAL NÃO PODE SER VAZIO"),
                    QStringLiteral("MÓDULO VED/IR - PARÂMETROS > CLASSIFICAÇÃO DAS CONTAS")),
-        campo(QStringLiteral("C"), QStringLiteral("SEQ_TCE"), 3),
+        campo(C, "SEQ_TCE", 3),
         literal(ano),
     };
     Escreve(a);
@@ -141,19 +141,19 @@ void Geracao::MOVCON() {
                            "WHEN A.IE IN (32,33,34) THEN '3' "
                            "ELSE '2' END  "
                            "HAVING (SUM(coalesce(A.DEBIT,0)) <> 0 or SUM(coalesce(A.CREDI,0)) <> 0) ");
-    a.parametros = {Value::text(Mes), Value::text(AnoExercicio)};
+    a.parametros = mesEAno();
     // A sum of zero is written as its literal, the other sums as amounts.
     auto valor = [](const char* coluna) {
-        return bruto([c = Coluna(coluna)](const DataTable& t) mutable {
+        return bruto(16, [c = Coluna(coluna)](const DataTable& t) mutable {
             const Value& v = c.de(t);
-            return v.asFloat() == 0 ? kValorZero : Formata(QStringLiteral("V"), v.asString(), 16);
+            return v.asFloat() == 0 ? kValorZero : Formata(V, v.asString(), 16);
         });
     };
     a.linha = {
         literal(QStringLiteral("000000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_CONTA"), 4),
-        campo(QStringLiteral("C"), QStringLiteral("CONTA"), 34),
-        campo(QStringLiteral("N"), QStringLiteral("TIPO"), 1),
+        campo(N, "ANO_CONTA", 4),
+        campo(C, "CONTA", 34),
+        campo(N, "TIPO", 1),
         valor("DEBITO"),
         valor("CREDITO"),
     };
@@ -185,12 +185,12 @@ void Geracao::CONCILIA() {
     };
     a.linha = {
         literal(QStringLiteral("000000")),
-        literal(Formata(QStringLiteral("N"), AnoExercicio, 4)),
-        campo(QStringLiteral("C"), QStringLiteral("BALCO"), 34),
-        calculado(QStringLiteral("N"), 4, [](const DataTable& t) { return QString::number(t.recNo()); }),
-        campo(QStringLiteral("C"), QStringLiteral("NOME"), 30),
-        calculado(QStringLiteral("V"), 16, [arredondado](const DataTable&) { return *arredondado; }),
-        campo(QStringLiteral("N"), QStringLiteral("TIPO"), 1),
+        literal(Formata(N, AnoExercicio, 4)),
+        campo(C, "BALCO", 34),
+        calculado(N, 4, [](const DataTable& t) { return QString::number(t.recNo()); }),
+        campo(C, "NOME", 30),
+        calculado(V, 16, [arredondado](const DataTable&) { return *arredondado; }),
+        campo(N, "TIPO", 1),
         literal(AnoExercicio + Mes + UltimoDia),
     };
     Escreve(a);
@@ -238,14 +238,14 @@ void Geracao::LANCADA() {
                            "AND B.CODRE LIKE '95%' "
                            "GROUP BY B.EMPRESA,substring(C.CODRE from 2 for 9) ");
     for (int parte = 0; parte < 4; ++parte)
-        a.parametros << Value::text(Mes) << Value::text(AnoExercicio);
+        a.parametros += mesEAno();
     a.linha = {
         literal(QStringLiteral("000000")),
-        campo(QStringLiteral("N"), QStringLiteral("CODRE"), 8),
-        campo(QStringLiteral("N"), QStringLiteral("TIPO"), 1),
+        campo(N, "CODRE", 8),
+        campo(N, "TIPO", 1),
         // The amount is written without its sign: the kind tells collections from refunds.
-        bruto([valor = Coluna("VALOR")](const DataTable& t) mutable {
-            QString s = Formata(QStringLiteral("V"), valor.texto(t), 16);
+        bruto(16, [valor = Coluna("VALOR")](const DataTable& t) mutable {
+            QString s = Formata(V, valor.texto(t), 16);
             if (s.startsWith(u'-')) s[0] = u'0';
             return s;
         }),

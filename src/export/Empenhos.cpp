@@ -15,18 +15,10 @@ namespace {
 const TEvCheckCPF Valida_CPF;
 const TEvCheckCNPJ Valida_CNPJ;
 
-QVector<Value> mesEAno() {
-    return {Value::text(Mes), Value::text(AnoExercicio)};
-}
-
-ItemLinha vazios(const QString& tipo, int largura) {
-    return literal(Formata(tipo, QString(), largura));
-}
 } // namespace
 
 void Geracao::EMPENHO() {
-    const QString arquivoLog = QStringLiteral("EMPENHO.TXT");
-    const TextoDaLinha resolver = resolverEmpenho(kResolverContas, QStringLiteral("EMPENHO"));
+    const Resolver resolver = resolverEmpenho(kResolverContas, QStringLiteral("EMPENHO"));
     ArquivoExportacao a;
     a.nome = QStringLiteral("Empenho.txt");
     a.sql = QStringLiteral(
@@ -66,45 +58,43 @@ void Geracao::EMPENHO() {
     // The agreement's date stays blank without an agreement.
     auto dataConvenio = [c = Coluna(QStringLiteral("DATACONV"))](const DataTable& t) mutable {
         const QString data = c.texto(t);
-        return Branco(data) ? Formata(QStringLiteral("C"), QString(), 8)
-                            : Formata(QStringLiteral("D"), data, 8);
+        return Branco(data) ? Formata(C, QString(), 8) : Formata(D, data, 8);
     };
 
     a.linha = {
-        campo(QStringLiteral("N"), QStringLiteral("SUBFUNCAO"), 3),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("EMPENHO"), 10),
-        campo(QStringLiteral("N"), QStringLiteral("CATEGORIA"), 1),
-        campo(QStringLiteral("N"), QStringLiteral("GRUPO"), 1),
-        campo(QStringLiteral("N"), QStringLiteral("MODALIDADE"), 2),
-        campo(QStringLiteral("N"), QStringLiteral("ELEMENTO"), 2),
-        verificaVazio(*this, arquivoLog, QStringLiteral("FONCODIGO"),
-                      QStringLiteral("NÚMERO DA FONTE DE RECURSO NÃO PODE SER VAZIO"), resolver),
-        campo(QStringLiteral("N"), QStringLiteral("FONCODIGO"), 10),
-        campo(QStringLiteral("N"), QStringLiteral("PROJATIV"), 7),
-        vazios(QStringLiteral("C"), 10),
-        vazios(QStringLiteral("C"), 4),
-        campo(QStringLiteral("V"), QStringLiteral("VADEM"), 16),
-        campo(QStringLiteral("C"), QStringLiteral("HISTO1"), 255),
-        campo(QStringLiteral("C"), QStringLiteral("HISTO2"), 255),
-        vazios(QStringLiteral("C"), 130),
-        campo(QStringLiteral("N"), QStringLiteral("TIPO_EMPENHO"), 1),
-        campo(QStringLiteral("D"), QStringLiteral("DATAE"), 8),
-        campo(QStringLiteral("S"), QStringLiteral("NUMPRO"), 16),
-        campo(QStringLiteral("C"), QStringLiteral("CONTRATO"), 16),
-        bruto(dataConvenio),
-        campo(QStringLiteral("N"), QStringLiteral("TIPO_FORNEC"), 1),
-        campo(QStringLiteral("C"), QStringLiteral("NOME"), 50),
-        campo(QStringLiteral("N"), QStringLiteral("DOC"), 14),
-        verificaLinha(*this, arquivoLog, documento, resolver),
+        campo(N, "SUBFUNCAO", 3),
+        campo(N, "ANO_EMPENHO", 4),
+        campo(N, "UNIDADE", 6),
+        campo(C, "EMPENHO", 10),
+        campo(N, "CATEGORIA", 1),
+        campo(N, "GRUPO", 1),
+        campo(N, "MODALIDADE", 2),
+        campo(N, "ELEMENTO", 2),
+        campo(N, "FONCODIGO", 10,
+              exige(QStringLiteral("NÚMERO DA FONTE DE RECURSO NÃO PODE SER VAZIO"), resolver)),
+        campo(N, "PROJATIV", 7),
+        vazio(C, 10),
+        vazio(C, 4),
+        campo(V, "VADEM", 16),
+        campo(C, "HISTO1", 255),
+        campo(C, "HISTO2", 255),
+        vazio(C, 130),
+        campo(N, "TIPO_EMPENHO", 1),
+        campo(D, "DATAE", 8),
+        campo(S, "NUMPRO", 16),
+        campo(C, "CONTRATO", 16),
+        bruto(8, dataConvenio),
+        campo(N, "TIPO_FORNEC", 1),
+        campo(C, "NOME", 50),
+        campo(N, "DOC", 14),
+        verificaLinha(documento, resolver),
         brancos(34),
-        campo(QStringLiteral("S"), QStringLiteral("NUMCONV"), 16),
+        campo(S, "NUMCONV", 16),
         brancos(33),
-        campo(QStringLiteral("N"), QStringLiteral("TIPO_PROJATIV"), 1),
-        campo(QStringLiteral("N"), QStringLiteral("PRESTACAO"), 1),
+        campo(N, "TIPO_PROJATIV", 1),
+        campo(N, "PRESTACAO", 1),
         brancos(16),
-        campo(QStringLiteral("N"), QStringLiteral("PROGRAMA"), 4),
+        campo(N, "PROGRAMA", 4),
     };
     Escreve(a);
 }
@@ -134,15 +124,12 @@ void Geracao::LIQUIDA() {
         "a.datae) AND C.EXTRA = 'N' AND A.VADEM < 0 GROUP BY C.EMPRESA, EXTRACT(YEAR FROM B.DATAE),  "
         "C.PODER||C.ORGAO||C.UNIDADE, B.NEMPG, A.DATAE,  d.datae, D.NUMSUB ");
     a.parametros = mesEAno() + mesEAno() + mesEAno();
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("NEMPG"), 10),
-        campo(QStringLiteral("D"), QStringLiteral("DATAE"), 8),
-        campo(QStringLiteral("V"), QStringLiteral("VALOR"), 16),
-        campo(QStringLiteral("N"), QStringLiteral("NUMANULACAO"), 1),
-        campo(QStringLiteral("D"), QStringLiteral("DATA_ANULACAO"), 8),
+    a.linha = cabecaDespesa("NEMPG");
+    a.linha += {
+        campo(D, "DATAE", 8),
+        campo(V, "VALOR", 16),
+        campo(N, "NUMANULACAO", 1),
+        campo(D, "DATA_ANULACAO", 8),
     };
     Escreve(a);
 }
@@ -158,25 +145,21 @@ void Geracao::NOTA() {
         "DESDIS C ON C.FICHA = B.FICHA INNER JOIN DESFOR D ON D.CODIF = B.CODIF WHERE EXTRACT(MONTH FROM "
         "A.DTLAN) = ? AND EXTRACT(YEAR FROM A.DTLAN) = ?");
     a.parametros = mesEAno();
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("NEMPG"), 10),
-        campo(QStringLiteral("C"), QStringLiteral("NOTA"), 10),
-        campo(QStringLiteral("C"), QStringLiteral("SERIE"), 3),
-        vazios(QStringLiteral("C"), 3),
-        campo(QStringLiteral("N"), QStringLiteral("DOC"), 14),
-        verificaVazio(*this, QStringLiteral("NOTA.TXT"), QStringLiteral("VALOR"),
-                      QStringLiteral("VALOR DA NOTA NÃO PODE SER VAZIO"),
-                      resolverEmpenho(kResolverContas, QStringLiteral("NEMPG"))),
-        campo(QStringLiteral("V"), QStringLiteral("VALOR"), 16),
-        campo(QStringLiteral("C"), QStringLiteral("OBJETO"), 120),
-        campo(QStringLiteral("D"), QStringLiteral("DTLAN"), 8),
-        campo(QStringLiteral("V"), QStringLiteral("VALOR"), 16),
-        campo(QStringLiteral("C"), QStringLiteral("NOME"), 50),
-        campo(QStringLiteral("D"), QStringLiteral("DTPAG"), 8),
-        campo(QStringLiteral("N"), QStringLiteral("TIPO_FORNEC"), 1),
+    a.linha = cabecaDespesa("NEMPG");
+    a.linha += {
+        campo(C, "NOTA", 10),
+        campo(C, "SERIE", 3),
+        vazio(C, 3),
+        campo(N, "DOC", 14),
+        campo(V, "VALOR", 16,
+              exige(QStringLiteral("VALOR DA NOTA NÃO PODE SER VAZIO"),
+                    resolverEmpenho(kResolverContas, QStringLiteral("NEMPG")))),
+        campo(C, "OBJETO", 120),
+        campo(D, "DTLAN", 8),
+        campo(V, "VALOR", 16),
+        campo(C, "NOME", 50),
+        campo(D, "DTPAG", 8),
+        campo(N, "TIPO_FORNEC", 1),
     };
     Escreve(a);
 }
@@ -193,16 +176,13 @@ void Geracao::ESTORNO() {
         "ON C.PKEMP = A.PKEMPA WHERE A.TPEM IN ('AN', 'DA')  AND A.VADEM < 0 AND EXTRACT(MONTH FROM "
         "A.DATAE) = ? AND EXTRACT(YEAR FROM A.DATAE) = ? ");
     a.parametros = mesEAno();
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("EMPENHO"), 10),
-        campo(QStringLiteral("N"), QStringLiteral("PKEMP"), 6),
-        campo(QStringLiteral("D"), QStringLiteral("DT_ESTORNO"), 8),
-        campo(QStringLiteral("V"), QStringLiteral("VALOR"), 16),
-        campo(QStringLiteral("C"), QStringLiteral("MOTIVO"), 120),
-        campo(QStringLiteral("C"), QStringLiteral("LIQUIDADA"), 1),
+    a.linha = cabecaDespesa("EMPENHO");
+    a.linha += {
+        campo(N, "PKEMP", 6),
+        campo(D, "DT_ESTORNO", 8),
+        campo(V, "VALOR", 16),
+        campo(C, "MOTIVO", 120),
+        campo(C, "LIQUIDADA", 1),
     };
     Escreve(a);
 }

@@ -287,8 +287,12 @@ int LeInteiro(QStringView texto) {
 
 QString Formata(const QString& tipo, const QString& valor, int tamanho) {
     if (tipo.size() != 1) return valor;
+    return Formata(TipoCampo(tipo.front().unicode()), valor, tamanho);
+}
+
+QString Formata(TipoCampo tipo, const QString& valor, int tamanho) {
     const int largura = std::max(tamanho, 0);
-    switch (tipo.front().unicode()) {
+    switch (char16_t(tipo)) { // a letter outside the type's list comes only from the text form
     case u'I':
     case u'D':
     case u'N':

@@ -31,12 +31,16 @@ NumeroBR LeNumeroBR(QStringView texto);
 // "''<texto>'' is not a valid integer value" when the text is not one.
 int LeInteiro(QStringView texto);
 
-// One field of an export line. Type codes: "I", "D", "N" (digits, codes, dates: separators removed,
-// cut on the right, zeros on the left), "C" (text with accents folded, blanks on the right, cut),
-// "S" (text as it is, blanks on the right, cut), "V" (amount with two decimals and "." before them,
-// zeros on the left, a negative amount's "-" in place of the first zero, never cut). Any other code
-// gives the value unchanged.
-// "V" raises AppError when the value is not a number (see LeNumeroBR).
+// The type of a field of an export line, named by its letter: I, D, N (digits, codes, dates:
+// separators removed, cut on the right, zeros on the left), C (text with accents folded, blanks on
+// the right, cut), S (text as it is, blanks on the right, cut), V (amount with two decimals and "."
+// before them, zeros on the left, a negative amount's "-" in place of the first zero, never cut).
+enum class TipoCampo : char16_t { I = u'I', D = u'D', N = u'N', C = u'C', S = u'S', V = u'V' };
+
+// One field of an export line, of the given type and width.
+// V raises AppError when the value is not a number (see LeNumeroBR).
+QString Formata(TipoCampo tipo, const QString& valor, int tamanho);
+// The same with the type given as its letter; any other text gives the value unchanged.
 QString Formata(const QString& tipo, const QString& valor, int tamanho);
 
 // The text with blanks appended until it is tamanho long; never cut.

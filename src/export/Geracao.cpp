@@ -19,11 +19,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
 const QStringList kMeses = {"01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
                             "05 - MAIO",    "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
                             "09 - SETEMBRO", "10 - OUTUBRO",  "11 - NOVEMBRO", "12 - DEZEMBRO"};
 
+QVector<Value> mesEAno() { return {Value::text(Mes), Value::text(AnoExercicio)}; }
+
+namespace {
 qint64 agoraMs() {
     static QElapsedTimer relogio = [] {
         QElapsedTimer t;
@@ -44,24 +46,51 @@ bool Branco(const QString& texto) {
     return true;
 }
 
-ItemLinha literal(const QString& texto) { return ItemLinha{ItemLinha::Tipo::Literal, {}, {}, 0, texto, {}, {}, {}}; }
+ItemLinha literal(const QString& texto) {
+    return {.tipo = ItemLinha::Tipo::Literal, .largura = static_cast<int>(texto.size()), .texto = texto};
+}
 ItemLinha brancos(int quantidade) { return literal(Completa_brancos(QString(), quantidade)); }
-ItemLinha campo(const QString& codigo, const QString& coluna, int largura) {
-    return ItemLinha{ItemLinha::Tipo::Campo, codigo, coluna, largura, {}, {}, {}, {}};
+ItemLinha campo(TipoCampo tipo, const char* coluna, int largura, const Exigencia& exigencia) {
+    return {.tipo = ItemLinha::Tipo::Campo,
+            .codigo = tipo,
+            .coluna = QString::fromLatin1(coluna),
+            .largura = largura,
+            .texto = exigencia.descricao,
+            .resolver = exigencia.resolver};
 }
-ItemLinha calculado(const QString& codigo, int largura, std::function<QString(const DataTable&)> valor) {
-    return ItemLinha{ItemLinha::Tipo::Calculado, codigo, {}, largura, {}, {}, std::move(valor), {}};
+ItemLinha vazio(TipoCampo tipo, int largura) { return literal(Formata(tipo, QString(), largura)); }
+ItemLinha calculado(TipoCampo tipo, int largura, std::function<QString(const DataTable&)> valor) {
+    return {.tipo = ItemLinha::Tipo::Calculado, .codigo = tipo, .largura = largura,
+            .valor = std::move(valor)};
 }
-ItemLinha bruto(std::function<QString(const DataTable&)> valor) {
-    return ItemLinha{ItemLinha::Tipo::Bruto, {}, {}, 0, {}, {}, std::move(valor), {}};
+ItemLinha bruto(int largura, std::function<QString(const DataTable&)> valor) {
+    return {.tipo = ItemLinha::Tipo::Bruto, .largura = largura, .valor = std::move(valor)};
 }
-ItemLinha verifica(const QString& coluna, const QString& descricao, const QString& resolver) {
-    return ItemLinha{ItemLinha::Tipo::Verifica, {}, coluna, 0, descricao, resolver, {}, {}};
+ItemLinha verifica(const QString& coluna, const QString& descricao, const Resolver& resolver) {
+    return {.tipo = ItemLinha::Tipo::Verifica, .coluna = coluna, .texto = descricao, .resolver = resolver};
 }
-ItemLinha verificaSe(std::function<bool(const DataTable&)> falha, const QString& descricao, const QString& resolver) {
-    return ItemLinha{ItemLinha::Tipo::VerificaSe, {}, {}, 0, descricao, resolver, {}, std::move(falha)};
+ItemLinha verificaSe(std::function<bool(const DataTable&)> falha, const QString& descricao,
+                     const Resolver& resolver) {
+    auto descricaoSeFalha = [falha = std::move(falha), descricao](const DataTable& t) {
+        return falha(t) ? descricao : QString();
+    };
+    return verificaLinha(std::move(descricaoSeFalha), resolver);
+}
+ItemLinha verificaLinha(std::function<QString(const DataTable&)> descricao, const Resolver& resolver) {
+    return {.tipo = ItemLinha::Tipo::VerificaSe, .resolver = resolver, .falha = std::move(descricao)};
+}
+
+int largura(const LayoutLinha& linha) {
+    int total = 0;
+    for (const ItemLinha& item : linha) total += item.largura;
+    return total;
 }
 } // namespace linha
+
+QString Resolver::de(const DataTable& t) const {
+    if (coluna.isEmpty()) return texto;
+    return texto + t.value(t.requireField(coluna)).asString() + QStringLiteral(")");
+}
 
 QString TamanhoArquivo(const QString& nativePath) {
     const QFileInfo info(nativePath);
@@ -398,6 +427,10 @@ void Geracao::abreFonte(ArquivoExportacao& a, DataTable*& fonte) {
 }
 
 void Geracao::Escreve(ArquivoExportacao& a) {
+    if (m_leitorDeLayouts) {
+        m_leitorDeLayouts(a);
+        return;
+    }
     ErroArquivo = 0;
     m_view.p1Define(0, 0);
     Str.clear();
@@ -427,15 +460,22 @@ void Geracao::Escreve(ArquivoExportacao& a) {
             for (const ItemLinha& item : a.linha) {
                 switch (item.tipo) {
                 case ItemLinha::Tipo::Literal: Str += item.texto; break;
-                case ItemLinha::Tipo::Campo: Str += Formata(item.codigo, fonte->value(item.indice).asString(), item.largura); break;
+                case ItemLinha::Tipo::Campo: {
+                    const QString valor = fonte->value(item.indice).asString();
+                    if (!item.texto.isEmpty() && linha::Branco(valor))
+                        Log(arquivoLog, item.texto, item.resolver.de(*fonte), fonte->recNo());
+                    Str += Formata(item.codigo, valor, item.largura);
+                    break;
+                }
                 case ItemLinha::Tipo::Calculado: Str += Formata(item.codigo, item.valor(*fonte), item.largura); break;
                 case ItemLinha::Tipo::Bruto: Str += item.valor(*fonte); break;
                 case ItemLinha::Tipo::Verifica:
                     if (linha::Branco(fonte->value(item.indice).asString()))
-                        Log(arquivoLog, item.texto, item.resolver, fonte->recNo());
+                        Log(arquivoLog, item.texto, item.resolver.de(*fonte), fonte->recNo());
                     break;
                 case ItemLinha::Tipo::VerificaSe:
-                    if (item.falha(*fonte)) Log(arquivoLog, item.texto, item.resolver, fonte->recNo());
+                    if (const QString descricao = item.falha(*fonte); !descricao.isEmpty())
+                        Log(arquivoLog, descricao, item.resolver.de(*fonte), fonte->recNo());
                     break;
                 }
             }
@@ -450,6 +490,12 @@ void Geracao::Escreve(ArquivoExportacao& a) {
 }
 
 void Geracao::arquivoVazio(const QString& nome) {
+    if (m_leitorDeLayouts) {
+        ArquivoExportacao a;
+        a.nome = nome;
+        m_leitorDeLayouts(a);
+        return;
+    }
     CRIAR_ARQ(nome);
     if (Cancelado == 0) Fecha_arq(nome, 0);
 }

@@ -3,9 +3,11 @@
 // files, the validation log, and the common frame that every export file is written through.
 // The generator window binds it to its controls through GeracaoView; tests and the benchmark
 // bind it to their own views.
+#include "Funcoes.h"
 #include "platform/datatable.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -63,21 +65,38 @@ struct Gerador {
     void (Geracao::*executa)();
 };
 
+// RESOLVER of a validation entry (where the accountant mends the value): a fixed text, or a text
+// followed by a column of the row being written and ")" (the expense files name the commitment).
+struct Resolver {
+    Resolver(QString texto = {}) : texto(std::move(texto)) {}
+    Resolver(const char* texto) : texto(QString::fromUtf8(texto)) {}
+    Resolver(QString texto, QString coluna) : texto(std::move(texto)), coluna(std::move(coluna)) {}
+    QString de(const DataTable& t) const;
+    QString texto;
+    QString coluna;
+};
+
 // One piece of a line: a literal, a field formatted from a column, a computed value, or a check.
+// A layout is the list of its pieces, each with its type and width, and with the check of a required
+// field on the field itself.
 struct ItemLinha {
     enum class Tipo { Literal, Campo, Calculado, Verifica, VerificaSe, Bruto };
     Tipo tipo;
-    QString codigo;  // type letter of Formata
-    QString coluna;  // source column
-    int largura = 0;
-    QString texto;   // literal text, or DESCRICAO of a check
-    QString resolver;
-    std::function<QString(const DataTable&)> valor;       // computed value / raw text
-    std::function<bool(const DataTable&)> falha;          // a check of its own
+    TipoCampo codigo = TipoCampo::C; // type of a field
+    QString coluna{}; // source column of a field, or the column a check tests for a value
+    int largura = 0;  // characters it adds to the line (0 for a check); an amount (V) may need more
+    QString texto{};  // literal text; DESCRICAO of a check, or of a required field left blank
+    Resolver resolver{};
+    std::function<QString(const DataTable&)> valor{}; // computed value / raw text
+    // A check of its own: DESCRICAO when it fails, empty when it passes.
+    std::function<QString(const DataTable&)> falha{};
     int indice = -1; // column index, resolved when the source is open
 };
+using LayoutLinha = QVector<ItemLinha>;
 
 namespace linha {
+using enum TipoCampo; // the type letters of a layout: campo(N, "UNIDADE", 6)
+
 // True when the text holds nothing but blanks and control characters (the test of a required value).
 bool Branco(const QString& texto);
 
@@ -101,15 +120,39 @@ private:
     int m_indice = -1;
 };
 
+// The check of a required field: DESCRICAO and RESOLVER of its entry when the value is blank.
+struct Exigencia {
+    QString descricao;
+    Resolver resolver;
+};
+inline Exigencia exige(const QString& descricao, const Resolver& resolver) { return {descricao, resolver}; }
+
 ItemLinha literal(const QString& texto);
 ItemLinha brancos(int quantidade);
-ItemLinha campo(const QString& codigo, const QString& coluna, int largura);
-ItemLinha calculado(const QString& codigo, int largura, std::function<QString(const DataTable&)> valor);
-ItemLinha bruto(std::function<QString(const DataTable&)> valor);
+// A field of the source: the column's text formatted by its type and width. A required field logs
+// its entry just before it is formatted, when the column's text, trimmed, is empty.
+ItemLinha campo(TipoCampo tipo, const char* coluna, int largura, const Exigencia& exigencia = {});
+// A field that no row fills: the empty text formatted (zeros for N and D, blanks for C).
+ItemLinha vazio(TipoCampo tipo, int largura);
+ItemLinha calculado(TipoCampo tipo, int largura, std::function<QString(const DataTable&)> valor);
+// A text appended as the function gives it, of the given width.
+ItemLinha bruto(int largura, std::function<QString(const DataTable&)> valor);
 // A failed check logs DESCRICAO and RESOLVER: the column's text, trimmed, is empty.
-ItemLinha verifica(const QString& coluna, const QString& descricao, const QString& resolver);
-ItemLinha verificaSe(std::function<bool(const DataTable&)> falha, const QString& descricao, const QString& resolver);
+ItemLinha verifica(const QString& coluna, const QString& descricao, const Resolver& resolver);
+// A check of its own, with a fixed DESCRICAO or one that names the row (empty when it passes).
+ItemLinha verificaSe(std::function<bool(const DataTable&)> falha, const QString& descricao,
+                     const Resolver& resolver);
+ItemLinha verificaLinha(std::function<QString(const DataTable&)> descricao, const Resolver& resolver);
+
+// The characters a line of the layout has: the sum of its pieces' widths.
+int largura(const LayoutLinha& linha);
 } // namespace linha
+
+// The bound parameters of a query of the month: the reference month and the exercise year, as texts.
+QVector<Value> mesEAno();
+
+// The months of the generator window's list ("01 - JANEIRO" to "12 - DEZEMBRO").
+extern const QStringList kMeses;
 
 // A file written by the common frame.
 struct ArquivoExportacao {
@@ -124,7 +167,7 @@ struct ArquivoExportacao {
     bool registroOpcional = false; // a missing register gives an empty file
     DataTable* tabela = nullptr;   // Tabela: rows the generator prepared
     Filtro filtro = Filtro::Entidade;
-    QVector<ItemLinha> linha;
+    LayoutLinha linha;
     // Skips a row (no line written, still counted); for files that leave some rows out.
     std::function<bool(const DataTable&)> pula;
     // Runs once the file is created, before the source is opened: fills a Tabela source from the
@@ -166,6 +209,13 @@ public:
     void Bombeia(bool sempre = false);
     // The least time between two pumps of the line loop (0: after every line).
     void defineIntervaloBombeio(qint64 ms) { m_intervaloBombeio = ms; }
+    // The files' layouts without a run: while a reader is set, each generator hands its file (name,
+    // source, line layout) to the reader instead of writing it, and an always-empty file comes with no
+    // layout. Nothing is created or read; the layouts take the run state (Mes, AnoExercicio, UltimoDia)
+    // as it stands.
+    void defineLeitorDeLayouts(std::function<void(const ArquivoExportacao&)> leitor) {
+        m_leitorDeLayouts = std::move(leitor);
+    }
 
     QString Str;
     QString Status = QStringLiteral("F");
@@ -219,6 +269,7 @@ private:
     qint64 m_ultimoBombeio = 0;
     qint64 m_intervaloBombeio = 15;
     std::future<void> m_consultaAbandonada;
+    std::function<void(const ArquivoExportacao&)> m_leitorDeLayouts;
 };
 
 // The caption "Tamanho" of a file: its size in Kb with 3 decimals, or 1 when it is not found.

@@ -11,19 +11,6 @@
 using namespace linha;
 
 namespace {
-ItemLinha N(const char* coluna, int largura) {
-    return campo(QStringLiteral("N"), QString::fromLatin1(coluna), largura);
-}
-ItemLinha C(const char* coluna, int largura) {
-    return campo(QStringLiteral("C"), QString::fromLatin1(coluna), largura);
-}
-ItemLinha D(const char* coluna, int largura) {
-    return campo(QStringLiteral("D"), QString::fromLatin1(coluna), largura);
-}
-ItemLinha V(const char* coluna, int largura) {
-    return campo(QStringLiteral("V"), QString::fromLatin1(coluna), largura);
-}
-
 // The type of the project or activity of "Dotacao.txt": the first character of its code, where a
 // "0" (the contingency reserve's codes) is written "9". The column is looked up once per source.
 ItemLinha tipoProjativDotacao() {
@@ -31,7 +18,7 @@ ItemLinha tipoProjativDotacao() {
         const DataTable* tabela = nullptr;
         int indice = -1;
     };
-    return calculado(QStringLiteral("N"), 1, [c = Coluna{}](const DataTable& t) mutable {
+    return calculado(N, 1, [c = Coluna{}](const DataTable& t) mutable {
         if (c.tabela != &t) {
             c.indice = t.requireField(QStringLiteral("TIPO_PROJATIV"));
             c.tabela = &t;
@@ -72,27 +59,22 @@ void Geracao::ORCAMTO() {
     a.filtro = ArquivoExportacao::Filtro::Limpa;
     a.linha = {
         literal(QStringLiteral("000000")),
-        N("ANO", 4),
-        verifica(QStringLiteral("DT_LEI_APROVACAO"),
-                 QStringLiteral("DATA DA LEI DE APROVAÇÃO NÃO PODE SER VAZIO"), kResolverParametros),
-        D("DT_LEI_APROVACAO", 8),
-        verifica(QStringLiteral("NU_LEIAPROVACAO"),
-                 QStringLiteral("NÚMERO DA LEI DE APROVAÇÃO NÃO PODE SER VAZIO"), kResolverParametros),
-        C("NU_LEIAPROVACAO", 10),
-        verifica(QStringLiteral("DT_LEIDIRETRIZES"),
-                 QStringLiteral("DATA DA LEI DE DIRETRIZES NÃO PODE SER VAZIO"), kResolverPpa),
-        D("DT_LEIDIRETRIZES", 8),
-        verifica(QStringLiteral("NU_LEIDIRETRIZES"),
-                 QStringLiteral("NÚMERO DA LEI DE DIRETRIZES NÃO PODE SER VAZIO"), kResolverPpa),
-        C("NU_LEIDIRETRIZES", 10),
-        verifica(QStringLiteral("DT_DATAQDD"),
-                 QStringLiteral("DATA DO DECRETO DO QUADRO DE DETALHAMENTO DA DESPESA NÃO PODE SER VAZIO"),
-                 kResolverParametros),
-        D("DT_DATAQDD", 8),
-        verifica(QStringLiteral("NUM_DECRETOQDD"),
-                 QStringLiteral("NÚMERO DO DECRETO DO QUADRO DE DETALHAMENTO DA DESPESA NÃO PODE SER VAZIO"),
-                 kResolverParametros),
-        C("NUM_DECRETOQDD", 10),
+        campo(N, "ANO", 4),
+        campo(D, "DT_LEI_APROVACAO", 8,
+              exige(QStringLiteral("DATA DA LEI DE APROVAÇÃO NÃO PODE SER VAZIO"), kResolverParametros)),
+        campo(C, "NU_LEIAPROVACAO", 10,
+              exige(QStringLiteral("NÚMERO DA LEI DE APROVAÇÃO NÃO PODE SER VAZIO"), kResolverParametros)),
+        campo(D, "DT_LEIDIRETRIZES", 8,
+              exige(QStringLiteral("DATA DA LEI DE DIRETRIZES NÃO PODE SER VAZIO"), kResolverPpa)),
+        campo(C, "NU_LEIDIRETRIZES", 10,
+              exige(QStringLiteral("NÚMERO DA LEI DE DIRETRIZES NÃO PODE SER VAZIO"), kResolverPpa)),
+        campo(D, "DT_DATAQDD", 8,
+              exige(QStringLiteral("DATA DO DECRETO DO QUADRO DE DETALHAMENTO DA DESPESA NÃO PODE SER VAZIO"),
+                    kResolverParametros)),
+        campo(C, "NUM_DECRETOQDD", 10,
+              exige(QStringLiteral("NÚMERO DO DECRETO DO QUADRO DE DETALHAMENTO DA DESPESA NÃO PODE "
+                                   "SER VAZIO"),
+                    kResolverParametros)),
     };
     Escreve(a);
 }
@@ -105,7 +87,7 @@ void Geracao::UNIORC() {
         "TABUNIDADE B ON B.PODER = A.PODER AND B.ORGAO = A.ORGAO AND B.UNIDADE = A.UNIDADE WHERE A.PODER NOT "
         "IN "
         "(90,99)");
-    a.linha = {literal(QStringLiteral("00000")), N("UNIDADE", 6), C("NOME", 100)};
+    a.linha = {literal(QStringLiteral("00000")), campo(N, "UNIDADE", 6), campo(C, "NOME", 100)};
     Escreve(a);
 }
 
@@ -118,8 +100,8 @@ void Geracao::PROJAT() {
         "'1' WHEN B.TIPO = '2' THEN '2' WHEN B.TIPO = '3' THEN '9' WHEN B.TIPO = '4' THEN '9' END AS TIPO "
         "FROM "
         "DESORC A INNER JOIN TABPROJATIV B ON B.PROJATIV = A.PROJATIV WHERE A.PODER NOT IN (90) ");
-    a.linha = {literal(QStringLiteral("000000")), N("PROJATIV", 6), C("NOME", 100), C("OBJETIVO", 240),
-               N("TIPO", 1)};
+    a.linha = {literal(QStringLiteral("000000")), campo(N, "PROJATIV", 6), campo(C, "NOME", 100),
+               campo(C, "OBJETIVO", 240), campo(N, "TIPO", 1)};
     Escreve(a);
 }
 
@@ -138,7 +120,7 @@ void Geracao::ITEMREC() {
         "AS "
         "VALOR FROM RECORC_DEDUCOES B INNER JOIN RECORC A ON A.CODRE = B.CODRE_REF GROUP BY A.EMPRESA, "
         "SUBSTRING(B.CODRE FROM 2 FOR 3), SUBSTRING(B.CODRE FROM 6 FOR 2), SUBSTRING(B.CODRE FROM 9 FOR 2) ");
-    a.linha = {literal(QStringLiteral("000000")), N("CODRE", 8), V("VALOR", 16)};
+    a.linha = {literal(QStringLiteral("000000")), campo(N, "CODRE", 8), campo(V, "VALOR", 16)};
     Escreve(a);
 }
 
@@ -154,20 +136,19 @@ void Geracao::DOTACAO() {
         "A.PODER,A.ORGAO,A.UNIDADE,A.FONCODIGO,A.PROJATIV, "
         "A.FUNCAO,A.SUBFUNCAO,A.PROGRAMA ");
     a.linha = {
-        N("CATEGORIA", 1),
-        N("GRUPO", 1),
-        N("MODALIDADE", 2),
-        N("ELEMENTO", 2),
-        N("UNIDADE", 6),
-        verifica(QStringLiteral("FONCODIGO"), kFonteVazia, kResolverFichas),
-        N("FONCODIGO", 10),
-        N("PROJATIV", 7),
+        campo(N, "CATEGORIA", 1),
+        campo(N, "GRUPO", 1),
+        campo(N, "MODALIDADE", 2),
+        campo(N, "ELEMENTO", 2),
+        campo(N, "UNIDADE", 6),
+        campo(N, "FONCODIGO", 10, exige(kFonteVazia, kResolverFichas)),
+        campo(N, "PROJATIV", 7),
         brancos(3),
-        N("SUBFUNCAO", 3),
-        V("DOTACAO", 16),
-        N("FUNCAO", 2),
+        campo(N, "SUBFUNCAO", 3),
+        campo(V, "DOTACAO", 16),
+        campo(N, "FUNCAO", 2),
         tipoProjativDotacao(),
-        N("PROGRAMA", 4),
+        campo(N, "PROGRAMA", 4),
     };
     Escreve(a);
 }
@@ -178,7 +159,8 @@ void Geracao::PROGRAMA() {
     a.sql = QStringLiteral("SELECT DISTINCT A.EMPRESA, A.PROGRAMA, B.NOME FROM DESORC A INNER JOIN "
                            "TABPROGRAMA B ON B.PROGRAMA = "
                            "A.PROGRAMA WHERE A.PODER NOT IN (90,99)");
-    a.linha = {literal(QStringLiteral("000000    ")), N("PROGRAMA", 4), C("NOME", 100), C("NOME", 255)};
+    a.linha = {literal(QStringLiteral("000000    ")), campo(N, "PROGRAMA", 4), campo(C, "NOME", 100),
+               campo(C, "NOME", 255)};
     Escreve(a);
 }
 
@@ -196,17 +178,16 @@ void Geracao::MOVFUN() {
         "UNIDADE FROM CADDECRETO A LEFT JOIN DESALD B ON B.DECRETO = A.DECRETO LEFT JOIN DESDIS C ON C.FICHA "
         "= "
         "B.FICHA WHERE EXTRACT(MONTH FROM B.DTLAN) = ? AND EXTRACT(YEAR FROM B.DTLAN) = ? ");
-    a.parametros = {Value::text(Mes), Value::text(AnoExercicio)};
+    a.parametros = mesEAno();
     a.linha = {
         literal(QStringLiteral("000000")),
-        C("DECRETO", 16),
-        N("TIPO", 1),
-        D("DTLAN", 8),
-        verifica(QStringLiteral("LEI"), QStringLiteral("NÚMERO DA LEI NÃO PODE SER VAZIO"), kResolverContas),
-        C("LEI", 50),
-        N("NUMDIARIO", 6),
+        campo(C, "DECRETO", 16),
+        campo(N, "TIPO", 1),
+        campo(D, "DTLAN", 8),
+        campo(C, "LEI", 50, exige(QStringLiteral("NÚMERO DA LEI NÃO PODE SER VAZIO"), kResolverContas)),
+        campo(N, "NUMDIARIO", 6),
         literal(QStringLiteral(" ")),
-        N("EMPRESA", 6),
+        campo(N, "EMPRESA", 6),
     };
     Escreve(a);
 }
@@ -222,7 +203,7 @@ void Geracao::UNIORC_MES() {
             "DESALD C ON C.FICHA = A.FICHA ") +
         kAlteradasNoMes + QStringLiteral(" ");
     a.parametros = {Value::text(Mes)};
-    a.linha = {literal(QStringLiteral("00000")), N("UNIDADE", 6), C("NOME", 100)};
+    a.linha = {literal(QStringLiteral("00000")), campo(N, "UNIDADE", 6), campo(C, "NOME", 100)};
     Escreve(a);
 }
 
@@ -237,8 +218,8 @@ void Geracao::PROJAT_MES() {
             kAlteradasNoMes + QStringLiteral(" ");
     a.parametros = {Value::text(Mes)};
     // The code is 7 wide here (6 in the annual file); the type is the code's first character as it is.
-    a.linha = {literal(QStringLiteral("000000")), N("PROJATIV", 7), C("NOME", 100), C("OBJETIVO", 240),
-               N("TIPO", 1)};
+    a.linha = {literal(QStringLiteral("000000")), campo(N, "PROJATIV", 7), campo(C, "NOME", 100),
+               campo(C, "OBJETIVO", 240), campo(N, "TIPO", 1)};
     Escreve(a);
 }
 
@@ -271,30 +252,28 @@ void Geracao::MOVDOT() {
         "WHEN B.DOTAC = 0  AND A.VALOR > 0 THEN '2' "
         "WHEN B.DOTAC <> 0 AND A.VALOR > 0 THEN '1' "
         "WHEN A.VALOR < 0 THEN '4' END  ");
-    a.parametros = {Value::text(Mes), Value::text(AnoExercicio)};
+    a.parametros = mesEAno();
     a.linha = {
-        N("CATEGORIA", 1),
-        N("GRUPO", 1),
-        N("MODALIDADE", 2),
-        N("ELEMENTO", 2),
-        N("UNIDADE", 6),
-        verifica(QStringLiteral("FONCODIGO"), kFonteVazia, kResolverContas),
-        N("FONCODIGO", 10),
-        N("PROJATIV", 7),
-        verifica(QStringLiteral("DECRETO"), QStringLiteral("NÚMERO DO DECRETO NÃO PODE SER VAZIO"),
-                 kResolverContas),
-        C("DECRETO", 16),
-        N("TIPO_FUNDAMENTO", 1),
-        V("VALOR", 16),
-        N("TIPO", 1),
+        campo(N, "CATEGORIA", 1),
+        campo(N, "GRUPO", 1),
+        campo(N, "MODALIDADE", 2),
+        campo(N, "ELEMENTO", 2),
+        campo(N, "UNIDADE", 6),
+        campo(N, "FONCODIGO", 10, exige(kFonteVazia, kResolverContas)),
+        campo(N, "PROJATIV", 7),
+        campo(C, "DECRETO", 16,
+              exige(QStringLiteral("NÚMERO DO DECRETO NÃO PODE SER VAZIO"), kResolverContas)),
+        campo(N, "TIPO_FUNDAMENTO", 1),
+        campo(V, "VALOR", 16),
+        campo(N, "TIPO", 1),
         brancos(7),
-        D("DTLAN", 8),
-        N("FUNCAO", 2),
-        N("SUBFUNCAO", 3),
+        campo(D, "DTLAN", 8),
+        campo(N, "FUNCAO", 2),
+        campo(N, "SUBFUNCAO", 3),
         literal(QStringLiteral(" ")),
-        N("TIPO_PROJATIV", 1),
-        N("PROGRAMA", 4),
-        N("EMPRESA", 6),
+        campo(N, "TIPO_PROJATIV", 1),
+        campo(N, "PROGRAMA", 4),
+        campo(N, "EMPRESA", 6),
     };
     Escreve(a);
 }
@@ -307,6 +286,7 @@ void Geracao::PROGRAMA_MENSAL() {
                            "= A.PROGRAMA INNER JOIN DESALD C ON C.FICHA = A.FICHA ") +
             kAlteradasNoMes;
     a.parametros = {Value::text(Mes)};
-    a.linha = {literal(QStringLiteral("000000    ")), N("PROGRAMA", 4), C("NOME", 100), C("NOME", 255)};
+    a.linha = {literal(QStringLiteral("000000    ")), campo(N, "PROGRAMA", 4), campo(C, "NOME", 100),
+               campo(C, "NOME", 255)};
     Escreve(a);
 }

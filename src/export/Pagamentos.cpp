@@ -15,10 +15,6 @@ using namespace linha;
 using namespace despesa;
 
 namespace {
-QVector<Value> mesEAno() {
-    return {Value::text(Mes), Value::text(AnoExercicio)};
-}
-
 // The fields of CDSPAG, in this order.
 enum CampoPagamento {
     cEmpresa,
@@ -107,7 +103,7 @@ QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
     const int qVapag = cds.requireField(QStringLiteral("VAPAG"));
 
     const QString nove = QStringLiteral("9999");
-    const QString noveAgencia = Formata(QStringLiteral("N"), QStringLiteral("999999"), 6);
+    const QString noveAgencia = Formata(N, QStringLiteral("999999"), 6);
     std::vector<Pagamento> pagamentos;
     QHash<QString, int> porChave;
     QString chave;
@@ -147,9 +143,9 @@ QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
         const QString banco = cds.value(qBanco).asString();
         const QString agencia = cds.value(qAgencia).asString();
         const bool caixa = banco == QStringLiteral("000");
-        p->banco[n] = caixa ? nove : Formata(QStringLiteral("N"), banco, 4);
-        p->agencia[n] = caixa ? noveAgencia : Formata(QStringLiteral("N"), agencia, 6);
-        p->conta[n] = Formata(QStringLiteral("C"), cds.value(qConta).asString(), 10);
+        p->banco[n] = caixa ? nove : Formata(N, banco, 4);
+        p->agencia[n] = caixa ? noveAgencia : Formata(N, agencia, 6);
+        p->conta[n] = Formata(C, cds.value(qConta).asString(), 10);
         if (!caixa && Branco(agencia)) p->semAgencia = true;
     }
 
@@ -189,15 +185,12 @@ QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
 // Bank slot n (2 to 4) of a payment: blanks when it is empty.
 ItemLinha vaga(int n) {
     const int banco = cBanco1 + 3 * (n - 1);
-    const QString vazia = Formata(QStringLiteral("C"), QString(), 4) +
-                          Formata(QStringLiteral("C"), QString(), 6) +
-                          Formata(QStringLiteral("C"), QString(), 10);
-    return bruto([banco, vazia](const DataTable& t) {
+    const QString vazia = Formata(C, QString(), 4) + Formata(C, QString(), 6) + Formata(C, QString(), 10);
+    return bruto(4 + 6 + 10, [banco, vazia](const DataTable& t) {
         const QString b = t.value(banco).asString();
         if (b.isEmpty()) return vazia;
-        return Formata(QStringLiteral("N"), b, 4) +
-               Formata(QStringLiteral("N"), t.value(banco + 1).asString(), 6) +
-               Formata(QStringLiteral("C"), t.value(banco + 2).asString(), 10);
+        return Formata(N, b, 4) + Formata(N, t.value(banco + 1).asString(), 6) +
+               Formata(C, t.value(banco + 2).asString(), 10);
     });
 }
 } // namespace
@@ -218,23 +211,19 @@ void Geracao::PAGAMENTO() {
                    ? QStringLiteral("NUMERO DA AGÊNCIA NÃO PODE SER VAZIO")
                    : QString();
     };
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANOEMP"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("CODLO"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("NEMPG"), 10),
-        campo(QStringLiteral("V"), QStringLiteral("VAPAG"), 16),
-        campo(QStringLiteral("D"), QStringLiteral("DTPAG"), 8),
-        verificaLinha(*this, QStringLiteral("PAGAMTO.TXT"), agenciaVazia,
-                      resolverEmpenho(kResolverContas, QStringLiteral("NEMPG"))),
-        campo(QStringLiteral("N"), QStringLiteral("BANCO1"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("AGENCIA1"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("CONTA1"), 10),
+    a.linha = cabecaDespesa("NEMPG", "ANOEMP", "CODLO");
+    a.linha += {
+        campo(V, "VAPAG", 16),
+        campo(D, "DTPAG", 8),
+        verificaLinha(agenciaVazia, resolverEmpenho(kResolverContas, QStringLiteral("NEMPG"))),
+        campo(N, "BANCO1", 4),
+        campo(N, "AGENCIA1", 6),
+        campo(C, "CONTA1", 10),
         vaga(2),
         vaga(3),
         vaga(4),
-        campo(QStringLiteral("D"), QStringLiteral("dtex"), 8),
-        campo(QStringLiteral("D"), QStringLiteral("dtjustif"), 8),
+        campo(D, "dtex", 8),
+        campo(D, "dtjustif", 8),
     };
     Escreve(a);
     if (Cancelado == 0) CDSPAG.close();
@@ -256,17 +245,14 @@ void Geracao::FOLHA() {
         "SUBSTRING(B.CATEC FROM 1 FOR 3) = '3.1' AND EXTRACT(MONTH FROM r.dtlan) = ? AND EXTRACT(YEAR "
         "FROM r.dtlan) = ?");
     a.parametros = mesEAno();
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("EMPENHO"), 10),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_REF"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("MES_REF"), 2),
-        campo(QStringLiteral("V"), QStringLiteral("VLR_FOLHA"), 16),
-        campo(QStringLiteral("C"), QStringLiteral("DESC_FOLHA"), 120),
-        literal(Formata(QStringLiteral("N"), QString(), 16)),
-        campo(QStringLiteral("D"), QStringLiteral("PAG_EMPENHO"), 8),
+    a.linha = cabecaDespesa("EMPENHO");
+    a.linha += {
+        campo(N, "ANO_REF", 4),
+        campo(N, "MES_REF", 2),
+        campo(V, "VLR_FOLHA", 16),
+        campo(C, "DESC_FOLHA", 120),
+        vazio(N, 16),
+        campo(D, "PAG_EMPENHO", 8),
     };
     Escreve(a);
 }
@@ -283,15 +269,12 @@ void Geracao::RETEMP() {
         "EXTRACT(YEAR FROM R.DTLAN) =  ? AND R.cheqn NOT LIKE '%DESCON%' GROUP BY R.EMPRESA, "
         "EXTRACT(YEAR FROM A.DATAE), B.PODER, B.ORGAO, B.UNIDADE, R.NEMPG, R.DTLAN, C.BALCO");
     a.parametros = mesEAno();
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("EMPENHO"), 10),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("C"), QStringLiteral("CONTA"), 34),
-        campo(QStringLiteral("V"), QStringLiteral("VLR_RET"), 16),
-        campo(QStringLiteral("N"), QStringLiteral("DT_PAG"), 8),
+    a.linha = cabecaDespesa("EMPENHO");
+    a.linha += {
+        campo(N, "ANO_EMPENHO", 4),
+        campo(C, "CONTA", 34),
+        campo(V, "VLR_RET", 16),
+        campo(N, "DT_PAG", 8),
     };
     Escreve(a);
 }

@@ -13,13 +13,9 @@ namespace {
 const QString kResolverAdiantamento =
     QStringLiteral("MÓDULO CONTAS - PRESTAÇÃO DE CONTAS > ADIANTAMENTO - (EMPENHO N° ");
 
-QVector<Value> mesEAno() {
-    return {Value::text(Mes), Value::text(AnoExercicio)};
-}
-
 // An hour written with ":" (hh:mm or hh:mm:ss) as its four digits of hours and minutes.
-ItemLinha hora(const QString& coluna) {
-    return calculado(QStringLiteral("N"), 4, [c = Coluna(coluna)](const DataTable& t) mutable {
+ItemLinha hora(const char* coluna) {
+    return calculado(N, 4, [c = Coluna(coluna)](const DataTable& t) mutable {
         QString texto = c.texto(t);
         texto.remove(u':');
         return texto;
@@ -28,14 +24,10 @@ ItemLinha hora(const QString& coluna) {
 } // namespace
 
 void Geracao::BILHETES() {
-    const QString arquivoLog = QStringLiteral("BILHETES.TXT");
-    const TextoDaLinha resolver = resolverEmpenho(kResolverAdiantamento, QStringLiteral("EMPENHO"));
-    auto exige = [&](const QString& coluna, const QString& descricao) {
-        return verificaVazio(*this, arquivoLog, coluna, descricao, resolver);
-    };
+    const Resolver resolver = resolverEmpenho(kResolverAdiantamento, QStringLiteral("EMPENHO"));
     ArquivoExportacao a;
     a.nome = QStringLiteral("Bilhete.txt");
-    a.arquivoLog = arquivoLog;
+    a.arquivoLog = QStringLiteral("BILHETES.TXT");
     a.sql = QStringLiteral(
         "SELECT DISTINCT D.EMPRESA, EXTRACT(YEAR FROM A.DATAE) AS ANO_EMPENHO, "
         "D.PODER||D.ORGAO||D.UNIDADE AS UNIDADE, A.NEMPG AS EMPENHO,B.NUMBILH AS NUM_BILH, E.INSMF AS "
@@ -48,44 +40,32 @@ void Geracao::BILHETES() {
         "NULL AND (SUBSTRING(B.NUMBILH FROM 1 FOR 1) <> '') AND EXTRACT(MONTH FROM B.DATABILH) = ? AND "
         "EXTRACT(YEAR FROM B.DATABILH) = ? ");
     a.parametros = mesEAno();
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("EMPENHO"), 10),
-        campo(QStringLiteral("C"), QStringLiteral("NUM_BILH"), 15),
-        campo(QStringLiteral("N"), QStringLiteral("DOC"), 14),
-        campo(QStringLiteral("C"), QStringLiteral("NOME"), 50),
-        exige(QStringLiteral("DT_SAIDA"), QStringLiteral("CAMPO DATA DE SAÍDA NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("D"), QStringLiteral("DT_SAIDA"), 8),
-        hora(QStringLiteral("HORA_SAIDA")),
-        exige(QStringLiteral("DESTINO"), QStringLiteral("CAMPO DESTINO NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("C"), QStringLiteral("DESTINO"), 25),
-        exige(QStringLiteral("MATRICULA"), QStringLiteral("CAMPO MATRICULA NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("C"), QStringLiteral("MATRICULA"), 10),
-        exige(QStringLiteral("NOMESERV"), QStringLiteral("CAMPO NOME DO SERVIDOR NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("C"), QStringLiteral("NOMESERV"), 30),
-        exige(QStringLiteral("DT_RETOR"),
-              QStringLiteral("CAMPO DATA DE RETORNO DO SERVIDOR NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("D"), QStringLiteral("DT_RETOR"), 8),
-        hora(QStringLiteral("HORA_CHEGADA")),
-        exige(QStringLiteral("MOTIVO"), QStringLiteral("CAMPO MOTIVO NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("C"), QStringLiteral("MOTIVO"), 120),
-        exige(QStringLiteral("VLR_BILH"), QStringLiteral("CAMPO VALOR DO BILHETE NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("V"), QStringLiteral("VLR_BILH"), 16),
-        literal(Formata(QStringLiteral("C"), QString(), 16)),
-        campo(QStringLiteral("D"), QStringLiteral("DT_BILH"), 8),
-        campo(QStringLiteral("D"), QStringLiteral("PAG_EMPENHO"), 8),
+    a.linha = cabecaDespesa("EMPENHO");
+    a.linha += {
+        campo(C, "NUM_BILH", 15),
+        campo(N, "DOC", 14),
+        campo(C, "NOME", 50),
+        campo(D, "DT_SAIDA", 8, exige(QStringLiteral("CAMPO DATA DE SAÍDA NÃO PODE SER VAZIO"), resolver)),
+        hora("HORA_SAIDA"),
+        campo(C, "DESTINO", 25, exige(QStringLiteral("CAMPO DESTINO NÃO PODE SER VAZIO"), resolver)),
+        campo(C, "MATRICULA", 10, exige(QStringLiteral("CAMPO MATRICULA NÃO PODE SER VAZIO"), resolver)),
+        campo(C, "NOMESERV", 30,
+              exige(QStringLiteral("CAMPO NOME DO SERVIDOR NÃO PODE SER VAZIO"), resolver)),
+        campo(D, "DT_RETOR", 8,
+              exige(QStringLiteral("CAMPO DATA DE RETORNO DO SERVIDOR NÃO PODE SER VAZIO"), resolver)),
+        hora("HORA_CHEGADA"),
+        campo(C, "MOTIVO", 120, exige(QStringLiteral("CAMPO MOTIVO NÃO PODE SER VAZIO"), resolver)),
+        campo(V, "VLR_BILH", 16,
+              exige(QStringLiteral("CAMPO VALOR DO BILHETE NÃO PODE SER VAZIO"), resolver)),
+        vazio(C, 16),
+        campo(D, "DT_BILH", 8),
+        campo(D, "PAG_EMPENHO", 8),
     };
     Escreve(a);
 }
 
 void Geracao::DIARIAS() {
-    const QString arquivoLog = QStringLiteral("DIARIAS.TXT");
-    const TextoDaLinha resolver = resolverEmpenho(kResolverAdiantamento, QStringLiteral("EMPENHO"));
-    auto exige = [&](const QString& coluna, const QString& descricao) {
-        return verificaVazio(*this, arquivoLog, coluna, descricao, resolver);
-    };
+    const Resolver resolver = resolverEmpenho(kResolverAdiantamento, QStringLiteral("EMPENHO"));
     ArquivoExportacao a;
     a.nome = QStringLiteral("Diarias.txt");
     a.sql = QStringLiteral(
@@ -101,28 +81,21 @@ void Geracao::DIARIAS() {
         "A.NEMPG,B.MATRICULA,B.NOMESERV,B.DESTINO, B.DATASAI,B.DATACHE, SUBSTRING(B.MOTIVO FROM 1 FOR "
         "120), V.PKEMP,A.DTPAG ");
     a.parametros = mesEAno();
-    a.linha = {
-        literal(QStringLiteral("00000")),
-        campo(QStringLiteral("N"), QStringLiteral("ANO_EMPENHO"), 4),
-        campo(QStringLiteral("N"), QStringLiteral("UNIDADE"), 6),
-        campo(QStringLiteral("C"), QStringLiteral("EMPENHO"), 10),
-        exige(QStringLiteral("MATRICULA"), QStringLiteral("CAMPO MATRICULA NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("C"), QStringLiteral("MATRICULA"), 10),
-        exige(QStringLiteral("NOMESERV"), QStringLiteral("CAMPO NOME DO SERVIDOR NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("C"), QStringLiteral("NOMESERV"), 30),
-        exige(QStringLiteral("DESTINO"), QStringLiteral("CAMPO DESTINO NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("C"), QStringLiteral("DESTINO"), 25),
-        exige(QStringLiteral("DT_SAIDA"), QStringLiteral("CAMPO DATA DE SAÍDA NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("D"), QStringLiteral("DT_SAIDA"), 8),
-        literal(Formata(QStringLiteral("N"), QString(), 4)),
-        exige(QStringLiteral("DT_RETOR"), QStringLiteral("CAMPO DATA DE RETORNO NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("D"), QStringLiteral("DT_RETOR"), 8),
-        literal(Formata(QStringLiteral("N"), QString(), 4)),
-        campo(QStringLiteral("C"), QStringLiteral("MOTIVO"), 120),
-        exige(QStringLiteral("VLR_DIARIA"), QStringLiteral("CAMPO VALOR DA DIÁRIA NÃO PODE SER VAZIO")),
-        campo(QStringLiteral("V"), QStringLiteral("VLR_DIARIA"), 16),
-        campo(QStringLiteral("N"), QStringLiteral("QUANTIDADE"), 5),
-        campo(QStringLiteral("D"), QStringLiteral("PAG_EMPENHO"), 8),
+    a.linha = cabecaDespesa("EMPENHO");
+    a.linha += {
+        campo(C, "MATRICULA", 10, exige(QStringLiteral("CAMPO MATRICULA NÃO PODE SER VAZIO"), resolver)),
+        campo(C, "NOMESERV", 30,
+              exige(QStringLiteral("CAMPO NOME DO SERVIDOR NÃO PODE SER VAZIO"), resolver)),
+        campo(C, "DESTINO", 25, exige(QStringLiteral("CAMPO DESTINO NÃO PODE SER VAZIO"), resolver)),
+        campo(D, "DT_SAIDA", 8, exige(QStringLiteral("CAMPO DATA DE SAÍDA NÃO PODE SER VAZIO"), resolver)),
+        vazio(N, 4),
+        campo(D, "DT_RETOR", 8, exige(QStringLiteral("CAMPO DATA DE RETORNO NÃO PODE SER VAZIO"), resolver)),
+        vazio(N, 4),
+        campo(C, "MOTIVO", 120),
+        campo(V, "VLR_DIARIA", 16,
+              exige(QStringLiteral("CAMPO VALOR DA DIÁRIA NÃO PODE SER VAZIO"), resolver)),
+        campo(N, "QUANTIDADE", 5),
+        campo(D, "PAG_EMPENHO", 8),
     };
     Escreve(a);
 }
