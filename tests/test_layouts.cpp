@@ -1,7 +1,7 @@
 // The line layouts of the 32 export files: the widths of each layout's pieces add up to the line
 // length that the court's record layout states for its file. The layouts are read from the
 // generators themselves, without a database.
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "export/Geracao.h"
 #include "vistateste.h"
 
