@@ -7,6 +7,9 @@
 #include "platform/messages.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -26,18 +29,42 @@ bool Aplicacao::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+bool CarregaTraducoesQt() {
+    static QTranslator* traducao = nullptr;
+    if (traducao) return true;
+    auto carregada = std::make_unique<QTranslator>();
+    if (!carregada->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    traducao = carregada.release(); // lives as long as the process
+    QCoreApplication::installTranslator(traducao);
+    return true;
+}
+
+QString MensagemFalhaConexao(const QString& erroConexao) {
+    const QString ini = VexaIniPath();
+    if (QFileInfo(ini).isFile())
+        return QStringLiteral("Não foi possível conectar ao banco de dados:\n") + erroConexao;
+    return QStringLiteral(
+               "O arquivo de configuração vexa.ini não foi encontrado. Ele deve estar ao lado do "
+               "programa, em:\n%1\nSem ele, o caminho do banco de dados não é conhecido, e não foi "
+               "possível conectar ao banco de dados:\n%2")
+        .arg(ini, erroConexao);
+}
+
 bool PedePacote(const QStringList& arguments) {
     return arguments.size() > 2 && arguments.at(2) == QStringLiteral("design");
 }
 
 int ExecutaPrograma(const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("VED - IR"));
+    if (!CarregaTraducoesQt())
+        std::fprintf(stderr, "VED - IR: as traduções do Qt (qtbase_pt_BR) não estão instaladas.\n");
 
     std::unique_ptr<TDM> dm;
     try {
         dm = std::make_unique<TDM>();
     } catch (const AppError& e) {
-        const QString text = QStringLiteral("Não foi possível conectar ao banco de dados:\n") + e.message();
+        const QString text = MensagemFalhaConexao(e.message());
         std::fprintf(stderr, "VED - IR: %s\n", text.toLocal8Bit().constData());
         ShowMessage(QStringLiteral("VED - IR"), text, MsgIcon::Error);
         return 1;

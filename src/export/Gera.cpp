@@ -4,6 +4,7 @@
 #include "core/DataModule.h"
 #include "core/Principal.h"
 #include "platform/errors.h"
+#include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 
@@ -19,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -31,44 +31,20 @@ const QStringList kMeses = {"01 - JANEIRO", "02 - FEVEREIRO", "03 - MARÇO",    
                             "05 - MAIO",    "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
                             "09 - SETEMBRO", "10 - OUTUBRO",  "11 - NOVEMBRO", "12 - DEZEMBRO"};
 
-QIcon desenhaIcone(const QColor& cor, const QString& letra) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(cor);
-    p.setPen(cor.darker(140));
-    p.drawEllipse(1, 1, 14, 14);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(10);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letra);
-    return QIcon(pm);
-}
-
-QIcon iconePasta() {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setBrush(QColor(240, 200, 80));
-    p.setPen(QColor(160, 120, 30));
-    p.drawRect(1, 4, 14, 10);
-    p.drawRect(1, 2, 6, 3);
-    return QIcon(pm);
-}
-
 // The machine's locale reads month names in upper case on these lists.
 QString maiusculas(const QString& s) { return s.toUpper(); }
 } // namespace
 
 QIcon IconeEstado(int estado) {
     switch (estado) {
-    case 0: return desenhaIcone(QColor(200, 40, 40), QStringLiteral("!"));
-    case 1: return desenhaIcone(QColor(40, 150, 60), QStringLiteral("✓"));
-    case 2: return desenhaIcone(QColor(140, 140, 140), QStringLiteral("0"));
-    default: return desenhaIcone(QColor(230, 160, 30), QStringLiteral("…"));
+    case 0:
+        return Icone(QStringLiteral("estado-erro"));
+    case 1:
+        return Icone(QStringLiteral("estado-ok"));
+    case 2:
+        return Icone(QStringLiteral("estado-vazio"));
+    default:
+        return Icone(QStringLiteral("estado-andamento"));
     }
 }
 
@@ -149,7 +125,7 @@ void TFrmGera::montaTela() {
     lLocal->setBuddy(edtLocal);
     sb = new QToolButton(this);
     sb->setObjectName(QStringLiteral("sb"));
-    sb->setIcon(iconePasta());
+    sb->setIcon(Icone(QStringLiteral("pasta")));
     sb->setAutoRaise(true);
     sb->setToolTip(QStringLiteral("Selecione onde o Arquivo será Gerado"));
     sb->setAccessibleName(QStringLiteral("Escolher pasta"));
