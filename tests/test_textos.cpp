@@ -170,6 +170,8 @@ class TestTextos : public QObject {
         QCOMPARE(SystemErrorText(sistema), expected);
         QCOMPARE(SystemErrorText(QStringLiteral("Falha ao abrir: ") + sistema),
                  QStringLiteral("Falha ao abrir: ") + expected);
+        QCOMPARE(SystemErrorText(QStringLiteral("I/O error\n-Error while trying to open file\n-") + sistema),
+                 QStringLiteral("I/O error\n-Error while trying to open file\n-") + expected);
     }
 
     // The reasons reach the messages of the export files, the register files and the report's files.
@@ -261,6 +263,7 @@ class TestTextos : public QObject {
                  qPrintable(texto));
         // Firebird's own message follows the database name.
         QVERIFY2(texto.contains(QStringLiteral("I/O error")), qPrintable(texto));
+        QVERIFY2(texto.endsWith(QStringLiteral("\n-arquivo ou pasta inexistente")), qPrintable(texto));
     }
 
     // The save starts in a folder that exists: Documents when there is one, else the home folder.

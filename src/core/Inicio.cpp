@@ -5,6 +5,7 @@
 #include "Principal.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/systemerrors.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -40,7 +41,8 @@ bool CarregaTraducoesQt() {
     return true;
 }
 
-QString MensagemFalhaConexao(const QString& erroConexao) {
+QString MensagemFalhaConexao(const QString& erro) {
+    const QString erroConexao = SystemErrorText(erro); // the system's reasons in it in Portuguese
     const QString ini = VexaIniPath();
     if (QFileInfo(ini).isFile())
         return QStringLiteral("Não foi possível conectar ao banco de dados:\n") + erroConexao;

@@ -45,15 +45,23 @@ QString SystemErrorText(int code) {
 }
 
 QString SystemErrorText(const QString& systemText) {
+    // A message of several lines, as a database's: each line on its own ("-No such file or directory").
+    if (systemText.contains(u'\n')) {
+        QStringList lines = systemText.split(u'\n');
+        for (QString& line : lines)
+            line = SystemErrorText(line);
+        return lines.join(u'\n');
+    }
     const QString text = systemText.trimmed();
     for (const Reason& r : kReasons)
         if (writtenAs(r, text)) return QString::fromUtf8(r.portuguese);
-    // A reason after a colon: "<what failed>: <reason>".
+    // A reason after a colon ("<what failed>: <reason>") or a dash ("-<reason>").
     const qsizetype colon = text.lastIndexOf(QLatin1String(": "));
-    if (colon > 0) {
-        const QString tail = text.mid(colon + 2);
+    const qsizetype start = colon > 0 ? colon + 2 : text.startsWith(u'-') ? 1 : -1;
+    if (start > 0) {
+        const QString tail = text.mid(start);
         for (const Reason& r : kReasons)
-            if (writtenAs(r, tail)) return text.left(colon + 2) + QString::fromUtf8(r.portuguese);
+            if (writtenAs(r, tail)) return text.left(start) + QString::fromUtf8(r.portuguese);
     }
     return systemText;
 }

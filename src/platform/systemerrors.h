@@ -10,7 +10,8 @@ class QFileDevice;
 QString SystemErrorText(int code);
 // The same for a reason the system or Qt already wrote as text (QFile::errorString, strerror), in
 // whatever language it came: a known reason becomes its Portuguese text, also at the end of a longer
-// text ("...: Permission denied"); any other text stays as it is.
+// text ("...: Permission denied") and on a line of its own in a message of several lines, as the
+// database writes them ("-No such file or directory"); any other text stays as it is.
 QString SystemErrorText(const QString& systemText);
 // The reason of a file's last error.
 QString FileErrorText(const QFileDevice& file);
