@@ -286,7 +286,7 @@ class TestTextos : public QObject {
         ScriptedDialogs dialogs;
         Report::ReportPreview preview(relatorioDeUmaEntrada());
         const QString ruim = home.filePath(QStringLiteral("nao/existe/Log.pdf"));
-        const QString bom = home.filePath(QStringLiteral("Log.pdf"));
+        const QString bom = home.filePath(QStringLiteral("Log")); // the format's extension is added
         QStringList passos;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -317,7 +317,7 @@ class TestTextos : public QObject {
                      QStringLiteral("Não foi possível gravar o arquivo \"%1\": arquivo ou pasta inexistente.")
                          .arg(ruim)});
         QCOMPARE(dialogs.shown[0].icon, MsgIcon::Error);
-        QVERIFY(ReadAll(bom).startsWith("%PDF-"));
+        QVERIFY(ReadAll(bom + QStringLiteral(".pdf")).startsWith("%PDF-"));
     }
 
     // A reader of the saved PDF finds the texts as the preview spaces them: the generation's date after

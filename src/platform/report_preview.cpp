@@ -384,13 +384,15 @@ void ReportPreview::saveWithDialog() {
     dialogPtr = &dialog;
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
+    dialog.setDefaultSuffix(formats.first().extension); // so the question before replacing a file sees it
     dialog.selectFile(DefaultOutputPath(formats.first().format));
     // Another format keeps the folder the user is in and takes that format's default name.
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         const int i = filters.indexOf(filter);
-        if (i >= 0)
-            dialog.selectFile(
-                dialog.directory().filePath(QFileInfo(DefaultOutputPath(formats[i].format)).fileName()));
+        if (i < 0) return;
+        dialog.setDefaultSuffix(formats[i].extension);
+        dialog.selectFile(
+            dialog.directory().filePath(QFileInfo(DefaultOutputPath(formats[i].format)).fileName()));
     });
     dialog.exec();
 }
