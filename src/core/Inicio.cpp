@@ -26,7 +26,9 @@ bool Aplicacao::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         texto = QString::fromLocal8Bit(e.what());
     }
-    ShowMessage(QStringLiteral("VED - IR"), texto, MsgIcon::Error, QApplication::activeWindow());
+    // The system's reasons in it (a database's "-No such file or directory") in Portuguese.
+    ShowMessage(QStringLiteral("VED - IR"), SystemErrorText(texto), MsgIcon::Error,
+                QApplication::activeWindow());
     return false;
 }
 
