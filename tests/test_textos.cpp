@@ -116,14 +116,24 @@ class TestTextos : public QObject {
         }
         QVERIFY(CarregaTraducoesQt()); // loaded once; asking again changes nothing
 
-        QFileDialog pasta(nullptr, QStringLiteral("Selecione a pasta"));
-        pasta.setOption(QFileDialog::DontUseNativeDialog);
-        pasta.setFileMode(QFileDialog::Directory);
-        pasta.setOption(QFileDialog::ShowDirsOnly);
-        pasta.show();
-        QVERIFY2(texts<QLabel>(&pasta).contains(QStringLiteral("Pasta:")),
-                 qPrintable(texts<QLabel>(&pasta).join(u'|')));
-        const QStringList botoes = texts<QPushButton>(pasta.findChild<QDialogButtonBox*>());
+        // The program's folder dialog.
+        QStringList rotulos, botoes;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* pasta = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!pasta || !rotulos.isEmpty()) return;
+            rotulos = texts<QLabel>(pasta);
+            botoes = texts<QPushButton>(pasta->findChild<QDialogButtonBox*>());
+            pasta->reject();
+        });
+        poll.start(20);
+        QTimer::singleShot(20000, this, [] {
+            if (auto* d = QApplication::activeModalWidget()) d->close(); // a guard against a hang
+        });
+        QVERIFY(Dialogs::instance()
+                    .chooseFolder(QStringLiteral("Selecione"), QDir::tempPath(), nullptr)
+                    .isEmpty());
+        QVERIFY2(rotulos.contains(QStringLiteral("Pasta:")), qPrintable(rotulos.join(u'|')));
         QVERIFY2(botoes.contains(QStringLiteral("Escolher")) && botoes.contains(QStringLiteral("Cancelar")),
                  qPrintable(botoes.join(u'|')));
 

@@ -32,7 +32,9 @@ public:
     }
 
     QString chooseFolder(const QString& caption, const QString& startFolder, QWidget* owner) override {
-        return QFileDialog::getExistingDirectory(owner, caption, startFolder, QFileDialog::ShowDirsOnly);
+        // Qt's own dialog, which speaks the program's language on every desktop.
+        return QFileDialog::getExistingDirectory(
+            owner, caption, startFolder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     }
 };
 
