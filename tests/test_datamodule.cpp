@@ -183,12 +183,14 @@ private slots:
         QObject target;
         int after = 0;
         QTimer::singleShot(0, &target, [programError] {
-            if (programError) throw DatabaseError(QStringLiteral("Table unknown TABEMPRESA"));
-            throw std::runtime_error("Table unknown TABEMPRESA");
+            if (programError)
+                throw DatabaseError(QStringLiteral("Table unknown TABEMPRESA\n-Permission denied"));
+            throw std::runtime_error("Table unknown TABEMPRESA\n-Permission denied");
         });
         QTimer::singleShot(0, &target, [&after] { ++after; });
         QTRY_COMPARE(after, 1);
-        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Table unknown TABEMPRESA")});
+        // The system's reason in Portuguese.
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Table unknown TABEMPRESA\n-permissão negada")});
         QCOMPARE(dialogs.shown[0].caption, QStringLiteral("VED - IR"));
         QCOMPARE(dialogs.shown[0].icon, MsgIcon::Error);
     }

@@ -379,19 +379,29 @@ class TestReport : public QObject {
     }
 
     // Every failure of the action gives the one message and no preview.
+    // A missing log is "not found"; a log that is there but cannot be read says so, and why.
     void failuresGiveTheMessage_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("no log file") << "missing";
-        QTest::newRow("not XML") << "garbage";
-        QTest::newRow("not a log packet") << "register";
-        QTest::newRow("log with a bad date") << "baddate";
-        QTest::newRow("database unreachable") << "database";
-        QTest::newRow("empty file") << "empty";
-        QTest::newRow("a folder in its place") << "folder";
+        QTest::addColumn<QString>("why"); // empty: "Arquivo de Log não Econtrado!"
+        QTest::newRow("no log file") << "missing"
+                                     << "";
+        QTest::newRow("not XML") << "garbage"
+                                 << "o conteúdo não é XML válido";
+        QTest::newRow("not a log packet") << "register"
+                                          << "ARQUIVO";
+        QTest::newRow("log with a bad date") << "baddate"
+                                             << "20131399";
+        QTest::newRow("database unreachable") << "database"
+                                              << "";
+        QTest::newRow("empty file") << "empty"
+                                    << "o arquivo está vazio";
+        QTest::newRow("a folder in its place") << "folder"
+                                               << "o caminho é uma pasta";
     }
 
     void failuresGiveTheMessage() {
         QFETCH(QString, kind);
+        QFETCH(QString, why);
         QDir().mkpath(QFileInfo(logPath()).absolutePath());
         if (kind == u"garbage") {
             QFile f(logPath());
@@ -428,7 +438,14 @@ class TestReport : public QObject {
         QCOMPARE(m_previews, 0);
         QCOMPARE(m_dialogs->shown.size(), 1);
         QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("Atenção"));
-        QCOMPARE(m_dialogs->shown[0].text, QStringLiteral("Arquivo de Log não Econtrado!"));
+        const QString text = m_dialogs->shown[0].text;
+        if (why.isEmpty()) {
+            QCOMPARE(text, QStringLiteral("Arquivo de Log não Econtrado!"));
+        } else {
+            QVERIFY2(text.startsWith(QStringLiteral("Não foi possível ler o Arquivo de Log!\n")) &&
+                         text.contains(QDir::toNativeSeparators(logPath())) && text.contains(why),
+                     qPrintable(text));
+        }
         QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
         QVERIFY(!m_dialogs->shown[0].yesNo);
     }
@@ -617,8 +634,9 @@ class TestReport : public QObject {
         cutFile.close();
         QVERIFY_THROWS_EXCEPTION(AppError, LoadArchive(cut));
 
-        // Default files in the documents folder.
-        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // Default files in the documents folder (the home folder where there is none).
+        QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(docs).isDir()) docs = QDir::homePath();
         QCOMPARE(DefaultOutputPath(OutputFormat::Pdf), docs + QStringLiteral("/Report.pdf"));
         QCOMPARE(DefaultOutputPath(OutputFormat::Archive), docs + QStringLiteral("/ReportArchive.raf"));
         QCOMPARE(AvailableOutputFormats().first().format, OutputFormat::Pdf);

@@ -3,6 +3,7 @@
 #include "data/DataModule.h"
 #include "export/Funcoes.h"
 #include "platform/errors.h"
+#include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -27,44 +27,20 @@
 
 namespace {
 
-QIcon desenhaIcone(const QColor& cor, const QString& letra) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(cor);
-    p.setPen(cor.darker(140));
-    p.drawEllipse(1, 1, 14, 14);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(10);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letra);
-    return QIcon(pm);
-}
-
-QIcon iconePasta() {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setBrush(QColor(240, 200, 80));
-    p.setPen(QColor(160, 120, 30));
-    p.drawRect(1, 4, 14, 10);
-    p.drawRect(1, 2, 6, 3);
-    return QIcon(pm);
-}
-
 // The machine's locale reads month names in upper case on these lists.
 QString maiusculas(const QString& s) { return s.toUpper(); }
 } // namespace
 
 QIcon IconeEstado(int estado) {
     switch (estado) {
-    case 0: return desenhaIcone(QColor(200, 40, 40), QStringLiteral("!"));
-    case 1: return desenhaIcone(QColor(40, 150, 60), QStringLiteral("✓"));
-    case 2: return desenhaIcone(QColor(140, 140, 140), QStringLiteral("0"));
-    default: return desenhaIcone(QColor(230, 160, 30), QStringLiteral("…"));
+    case 0:
+        return Icone(QStringLiteral("estado-erro"));
+    case 1:
+        return Icone(QStringLiteral("estado-ok"));
+    case 2:
+        return Icone(QStringLiteral("estado-vazio"));
+    default:
+        return Icone(QStringLiteral("estado-andamento"));
     }
 }
 
@@ -145,7 +121,7 @@ void TFrmGera::montaTela() {
     lLocal->setBuddy(edtLocal);
     sb = new QToolButton(this);
     sb->setObjectName(QStringLiteral("sb"));
-    sb->setIcon(iconePasta());
+    sb->setIcon(Icone(QStringLiteral("pasta")));
     sb->setAutoRaise(true);
     sb->setToolTip(QStringLiteral("Selecione onde o Arquivo será Gerado"));
     sb->setAccessibleName(QStringLiteral("Escolher pasta"));

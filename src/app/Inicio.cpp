@@ -5,8 +5,12 @@
 #include "data/DataModule.h"
 #include "platform/errors.h"
 #include "platform/messagebox.h"
+#include "platform/systemerrors.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -22,8 +26,33 @@ bool Aplicacao::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         texto = QString::fromLocal8Bit(e.what());
     }
-    ShowMessage(QStringLiteral("VED - IR"), texto, MsgIcon::Error, QApplication::activeWindow());
+    // The system's reasons in it (a database's "-No such file or directory") in Portuguese.
+    ShowMessage(QStringLiteral("VED - IR"), SystemErrorText(texto), MsgIcon::Error,
+                QApplication::activeWindow());
     return false;
+}
+
+bool CarregaTraducoesQt() {
+    static QTranslator* traducao = nullptr;
+    if (traducao) return true;
+    auto carregada = std::make_unique<QTranslator>();
+    if (!carregada->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    traducao = carregada.release(); // lives as long as the process
+    QCoreApplication::installTranslator(traducao);
+    return true;
+}
+
+QString MensagemFalhaConexao(const QString& erro) {
+    const QString erroConexao = SystemErrorText(erro); // the system's reasons in it in Portuguese
+    const QString ini = VexaIniPath();
+    if (QFileInfo(ini).isFile())
+        return QStringLiteral("Não foi possível conectar ao banco de dados:\n") + erroConexao;
+    return QStringLiteral(
+               "O arquivo de configuração vexa.ini não foi encontrado. Ele deve estar ao lado do "
+               "programa, em:\n%1\nSem ele, o caminho do banco de dados não é conhecido, e não foi "
+               "possível conectar ao banco de dados:\n%2")
+        .arg(ini, erroConexao);
 }
 
 bool PedePacote(const QStringList& arguments) {
@@ -33,12 +62,14 @@ bool PedePacote(const QStringList& arguments) {
 int ExecutaPrograma(const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("VED - IR"));
     UseMessageBoxes();
+    if (!CarregaTraducoesQt())
+        std::fprintf(stderr, "VED - IR: as traduções do Qt (qtbase_pt_BR) não estão instaladas.\n");
 
     std::unique_ptr<TDM> dm;
     try {
         dm = std::make_unique<TDM>();
     } catch (const AppError& e) {
-        const QString text = QStringLiteral("Não foi possível conectar ao banco de dados:\n") + e.message();
+        const QString text = MensagemFalhaConexao(e.message());
         std::fprintf(stderr, "VED - IR: %s\n", text.toLocal8Bit().constData());
         ShowMessage(QStringLiteral("VED - IR"), text, MsgIcon::Error);
         return 1;

@@ -12,6 +12,15 @@ class Aplicacao : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Loads Qt's own texts in Brazilian Portuguese (qtbase_pt_BR from Qt's translations folder), whatever
+// the machine's language: the file and folder dialogs, the print dialog, the standard buttons and the
+// text boxes' context menus. Once per process; false when the translation file is not installed.
+bool CarregaTraducoesQt();
+
+// The message of a start whose database connection failed. With vexa.ini missing beside the
+// executable the database name is a guess, so the message says that first and where the file belongs.
+QString MensagemFalhaConexao(const QString& erroConexao);
+
 // True only when the second argument (after the program's name) is exactly "design".
 bool PedePacote(const QStringList& arguments);
 

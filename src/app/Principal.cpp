@@ -12,6 +12,7 @@
 
 #include "platform/dates.h"
 #include "platform/errors.h"
+#include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 
@@ -20,13 +21,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -47,147 +46,28 @@ const QColor Fundo(0xEC, 0xE9, 0xD8);
 
 // ---- Pictures ----
 
-QPixmap novaFigura(int w, int h) {
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
-// A sheet of paper with a folded corner.
-void desenhaFolha(QPainter& p, const QRectF& r) {
-    QPainterPath path;
-    const qreal dobra = r.width() / 4;
-    path.moveTo(r.topLeft());
-    path.lineTo(r.right() - dobra, r.top());
-    path.lineTo(r.right(), r.top() + dobra);
-    path.lineTo(r.bottomRight());
-    path.lineTo(r.bottomLeft());
-    path.closeSubpath();
-    p.setPen(QPen(Qt::darkGray, 1));
-    p.setBrush(Qt::white);
-    p.drawPath(path);
-}
-
 enum class Figura { Gerar, Log, Unidade, Ordenador, Conta, Legis, Divida, Sair };
 
 QIcon icone(Figura f) {
-    QPixmap pm = novaFigura(24, 24);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
     switch (f) {
     case Figura::Gerar:
-        desenhaFolha(p, QRectF(4.5, 2.5, 14, 19));
-        p.setPen(QPen(QColor(0, 100, 0), 2));
-        p.drawLine(QPointF(11, 8), QPointF(11, 17));
-        p.drawLine(QPointF(7, 13), QPointF(11, 17));
-        p.drawLine(QPointF(15, 13), QPointF(11, 17));
-        break;
+        return Icone(QStringLiteral("gerar"));
     case Figura::Log:
-        desenhaFolha(p, QRectF(4.5, 2.5, 14, 19));
-        p.setPen(QPen(Qt::red, 2));
-        p.drawLine(QPointF(8, 9), QPointF(15, 17));
-        p.drawLine(QPointF(15, 9), QPointF(8, 17));
-        break;
+        return Icone(QStringLiteral("log"));
     case Figura::Unidade:
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(QColor(0xD2, 0xB4, 0x8C));
-        p.drawRect(QRectF(5.5, 6.5, 13, 15));
-        p.setBrush(QColor(0x80, 0x20, 0x20));
-        p.drawPolygon(QPolygonF({QPointF(3, 7), QPointF(12, 1.5), QPointF(21, 7)}));
-        p.setBrush(Qt::white);
-        for (int x : {8, 14})
-            for (int y : {9, 14})
-                p.drawRect(QRectF(x, y, 2.5, 3));
-        break;
+        return Icone(QStringLiteral("unidade"));
     case Figura::Ordenador:
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xF0, 0xC0, 0x90));
-        p.drawEllipse(QRectF(8, 2, 8, 8));
-        p.setBrush(QColor(0x20, 0x40, 0xA0));
-        p.drawRoundedRect(QRectF(4, 11, 16, 11), 4, 4);
-        break;
+        return Icone(QStringLiteral("ordenador"));
     case Figura::Conta:
-        desenhaFolha(p, QRectF(3.5, 2.5, 16, 19));
-        p.setPen(QPen(Qt::darkBlue, 1.5));
-        for (int y : {8, 12, 16})
-            p.drawLine(QPointF(10, y), QPointF(16, y));
-        p.setPen(QPen(QColor(0, 128, 0), 1.5));
-        for (int y : {8, 12, 16})
-            p.drawLine(QPointF(6, y), QPointF(8, y));
-        break;
+        return Icone(QStringLiteral("conta"));
     case Figura::Legis:
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(QColor(0x80, 0x00, 0x00));
-        p.drawRect(QRectF(4.5, 3.5, 15, 18));
-        p.setBrush(QColor(0xF5, 0xF0, 0xDC));
-        p.drawRect(QRectF(7.5, 3.5, 12, 16));
-        p.setPen(QPen(QColor(0xB0, 0x90, 0x20), 2));
-        p.drawLine(QPointF(10, 9), QPointF(17, 9));
-        p.drawLine(QPointF(13.5, 6), QPointF(13.5, 14));
-        break;
+        return Icone(QStringLiteral("legislacao"));
     case Figura::Divida:
-        p.setPen(QPen(QColor(0x80, 0x60, 0x00), 1));
-        p.setBrush(QColor(0xFF, 0xD7, 0x00));
-        for (int i = 0; i < 4; ++i)
-            p.drawEllipse(QRectF(4, 16 - i * 4, 16, 6));
-        break;
+        return Icone(QStringLiteral("divida"));
     case Figura::Sair:
-        p.setPen(QPen(Qt::white, 1));
-        p.setBrush(QColor(0x8B, 0x45, 0x13));
-        p.drawRect(QRectF(5.5, 2.5, 11, 19));
-        p.setBrush(Qt::yellow);
-        p.drawEllipse(QRectF(13, 11, 2, 2));
-        p.setPen(QPen(Qt::white, 2));
-        p.drawLine(QPointF(13, 18), QPointF(22, 18));
-        p.drawLine(QPointF(19, 15), QPointF(22, 18));
-        p.drawLine(QPointF(19, 21), QPointF(22, 18));
-        break;
+        return Icone(QStringLiteral("sair"));
     }
-    return QIcon(pm);
-}
-
-// The maker's logo, 32 by 32.
-QPixmap logoFabricante() {
-    QPixmap pm = novaFigura(32, 32);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    p.setBrush(QColor(0x00, 0x33, 0x66));
-    p.drawEllipse(QRectF(1, 1, 30, 30));
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("B"));
-    return pm;
-}
-
-// The court's logo, 168 by 56.
-QPixmap logoTribunal() {
-    QPixmap pm = novaFigura(168, 56);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 56);
-    g.setColorAt(0, QColor(0x00, 0x60, 0x60));
-    g.setColorAt(1, QColor(0x00, 0x20, 0x20));
-    p.setPen(QPen(QColor(0xC0, 0xA0, 0x40), 2));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(1, 1, 166, 54), 6, 6);
-    QFont f(QStringLiteral("DejaVu Serif"));
-    f.setPixelSize(24);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 2, 168, 34), Qt::AlignCenter, QStringLiteral("VED/IR"));
-    f.setBold(false);
-    for (int px = 10; px > 5; --px) { // the court's name as large as fits the width
-        f.setPixelSize(px);
-        if (QFontMetrics(f).horizontalAdvance(NomeTribunal) <= 160) break;
-    }
-    p.setFont(f);
-    p.setPen(QColor(0xE0, 0xD0, 0x90));
-    p.drawText(QRectF(4, 34, 160, 18), Qt::AlignCenter, NomeTribunal);
-    return pm;
+    return {};
 }
 
 // ---- Small controls ----
@@ -363,7 +243,7 @@ QWidget* TFrmPrincipalJurn::montaBarraSuperior() {
     fabricante->setContentsMargins(0, 6, 0, 6);
     auto* logo = new QToolButton(barra);
     logo->setObjectName(QStringLiteral("Image1"));
-    logo->setIcon(QIcon(logoFabricante()));
+    logo->setIcon(Icone(QStringLiteral("logo-fabricante")));
     logo->setIconSize(QSize(32, 32));
     logo->setAutoRaise(true);
     logo->setCursor(Qt::PointingHandCursor);
@@ -501,7 +381,7 @@ QWidget* TFrmPrincipalJurn::montaBarraLateral() {
     centro->setContentsMargins(0, 0, 0, 0);
     auto* logo = new QToolButton(painel);
     logo->setObjectName(QStringLiteral("Image2"));
-    logo->setIcon(QIcon(logoTribunal()));
+    logo->setIcon(Icone(QStringLiteral("logo-tribunal")));
     logo->setIconSize(QSize(168, 56));
     logo->setAutoRaise(true);
     logo->setCursor(Qt::PointingHandCursor);

@@ -3,13 +3,12 @@
 #include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
+#include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/report_preview.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
+#include <QFileInfo>
 
 using namespace Report;
 
@@ -32,23 +31,7 @@ Element colored(Element e, const QColor& color) {
 
 // The small picture of the page footer: the maker's mark.
 QImage makerMark() {
-    QImage img(119, 106, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, img.height());
-    g.setColorAt(0, QColor(0, 128, 128));
-    g.setColorAt(1, QColor(0, 64, 64));
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(4, 4, img.width() - 8, img.height() - 8), 16, 16);
-    p.fillPath(shape, g);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(72);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("B"));
-    return img;
+    return ImagemIcone(QStringLiteral("marca-fabricante"), QSize(119, 106));
 }
 
 } // namespace
@@ -163,13 +146,27 @@ Document RelLogDocument() {
 }
 
 void MostraUltimoLog(QWidget* owner) {
+    auto naoEncontrado = [owner] {
+        ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Arquivo de Log não Econtrado!"),
+                    MsgIcon::Error, owner);
+    };
     try {
         if (!DM) throw AppError(QStringLiteral("O módulo de dados não foi criado."));
         DM->CdsLog.close();
-        const QString arquivo = Busca_caminho(QStringLiteral("D")) + QStringLiteral("ERROLOG.XML");
-        // The log keeps the six columns of RegistroLog; a packet without them is not a log.
-        LoadDataPacketFixed(DM->CdsLog, NativePath(arquivo));
-        DM->CdsLog.open();
+        const QString arquivo =
+            NativePath(Busca_caminho(QStringLiteral("D")) + QStringLiteral("ERROLOG.XML"));
+        if (!QFileInfo::exists(arquivo)) return naoEncontrado();
+        try {
+            // The log keeps the six columns of RegistroLog; a packet without them is not a log.
+            LoadDataPacketFixed(DM->CdsLog, arquivo);
+            DM->CdsLog.open();
+        } catch (const AppError& e) {
+            // The file is there but is no log that can be read: say so, and why.
+            ShowMessage(QStringLiteral("Atenção"),
+                        QStringLiteral("Não foi possível ler o Arquivo de Log!\n") + e.message(),
+                        MsgIcon::Error, owner);
+            return;
+        }
         ReportPreview preview(RelLogDocument(), owner);
         preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
         if (g_runner)
@@ -177,8 +174,7 @@ void MostraUltimoLog(QWidget* owner) {
         else
             preview.exec();
     } catch (...) {
-        ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Arquivo de Log não Econtrado!"),
-                    MsgIcon::Error, owner);
+        naoEncontrado();
     }
 }
 

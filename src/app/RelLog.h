@@ -26,7 +26,9 @@ Report::Document RelLogDocument(const DataTable& log, const DataTable& cliente, 
 Report::Document RelLogDocument();
 
 // "Último Log de Erros": loads ERROLOG.XML of the data folder into CdsLog and shows the report in
-// the modal preview. Any failure shows "Arquivo de Log não Econtrado!" and ends the action.
+// the modal preview. A log file that is there but cannot be read (damaged, not a log, unreadable)
+// gives "Não foi possível ler o Arquivo de Log!" with the reason; a missing file and any other failure
+// give "Arquivo de Log não Econtrado!". Either ends the action.
 void MostraUltimoLog(QWidget* owner);
 
 // How MostraUltimoLog shows its preview; by default the modal exec(). A test installs a runner that

@@ -3,6 +3,7 @@
 #include "cp1252.h"
 #include "dates.h"
 #include "errors.h"
+#include "systemerrors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -636,11 +637,11 @@ QByteArray readFile(const QString& nativePath) {
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Erro ao ler o arquivo %1: não foi possível abri-lo (%2).")
-                            .arg(quoted(nativePath), file.errorString()));
+                            .arg(quoted(nativePath), FileErrorText(file)));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Erro ao ler o arquivo %1: falha na leitura (%2).")
-                            .arg(quoted(nativePath), file.errorString()));
+                            .arg(quoted(nativePath), FileErrorText(file)));
     return bytes;
 }
 
@@ -713,17 +714,17 @@ void SaveDataPacket(const DataTable& table, const QString& nativePath, bool with
     // short write is seen here: a buffered QSaveFile takes a write cut short by a full disk for success
     // and commits the truncated file.
     QSaveFile file(nativePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) failure(file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) failure(FileErrorText(file));
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0) {
-            const QString reason = file.errorString();
+            const QString reason = FileErrorText(file);
             file.cancelWriting();
             failure(reason);
         }
         done += n;
     }
-    if (!file.commit()) failure(file.errorString());
+    if (!file.commit()) failure(FileErrorText(file));
 }
 
 void LoadDataPacketBytes(DataTable& table, const QByteArray& bytes, const QString& fileName,

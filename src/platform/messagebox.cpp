@@ -32,7 +32,7 @@ public:
     }
 
     QString chooseFolder(const QString& caption, const QString& startFolder, QWidget* owner) override {
-        return QFileDialog::getExistingDirectory(owner, caption, startFolder, QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(owner, caption, startFolder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/errors.h"
+#include "platform/systemerrors.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -35,14 +37,22 @@ QRectF units(const QRectF& mm) {
                   mm.height() * kUnitsPerMm);
 }
 
-QString cannotWrite(const QString& path) {
-    return QStringLiteral("Não foi possível gravar o arquivo %1").arg(path);
+// "Não foi possível gravar o arquivo ...", with the system's reason when there is one.
+QString cannotWrite(const QString& path, const QString& reason = {}) {
+    if (reason.isEmpty()) return QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path);
+    return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, reason);
 }
 
+// The file is replaced only by a complete new one; a failure leaves any old file as it was.
 void writeWhole(const QString& path, const QByteArray& bytes) {
+    if (QFileInfo(path).isDir()) throw FileError(cannotWrite(path, SystemErrorText(EISDIR)));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw FileError(cannotWrite(path));
+    if (!f.open(QIODevice::WriteOnly)) throw FileError(cannotWrite(path, FileErrorText(f)));
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        const QString reason = FileErrorText(f);
+        f.cancelWriting();
+        throw FileError(cannotWrite(path, reason));
+    }
 }
 
 QPageSize pageSizeOf(const Document& doc) {
@@ -154,8 +164,9 @@ QVector<OutputFormatInfo> AvailableOutputFormats() {
 }
 
 QString DefaultOutputPath(OutputFormat format) {
+    // The documents folder where there is one, else the home folder: the save starts in a folder that exists.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     switch (format) {
     case OutputFormat::Pdf:
         return folder + QStringLiteral("/Report.pdf");
@@ -290,7 +301,7 @@ struct PdfFont {
 
 // The font object of a family and style: its name, the WinAnsi encoding, the widths of codes 32 to 255
 // and a descriptor without a font file.
-QByteArray fontObject(PdfFile& pdf, const FontSpec& spec, QByteArray& baseName) {
+QByteArray fontObject(PdfFile& pdf, const FontSpec& spec, QByteArray& baseName, QVector<int>& glyphWidths) {
     QFont font(spec.family);
     font.setPixelSize(1000); // one unit a thousandth of the em, the unit of PDF widths
     font.setBold(spec.bold);
@@ -309,6 +320,7 @@ QByteArray fontObject(PdfFile& pdf, const FontSpec& spec, QByteArray& baseName) 
                              ? fm.horizontalAdvance(u' ')
                              : fm.horizontalAdvance(ch);
         widest = std::max(widest, w);
+        glyphWidths.append(qRound(w));
         widths += QByteArray::number(qRound(w)) + (code % 16 == 15 ? "\n" : " ");
     }
     widths.chop(1);
@@ -365,6 +377,7 @@ void SavePdf(const Document& doc, const QString& path) {
     const double pageW = doc.pageSize.width() * kPtPerMm, pageH = doc.pageSize.height() * kPtPerMm;
 
     QMap<QByteArray, PdfFont> fonts;  // family and style -> font
+    QHash<QByteArray, QVector<int>> glyphWidths; // font resource -> widths of codes 32 to 255, in 1/1000 em
     QHash<qint64, QByteArray> images; // picture -> its resource name
     QByteArray fontResources, imageResources;
     auto fontFor = [&](const FontSpec& spec) -> QByteArray {
@@ -375,7 +388,9 @@ void SavePdf(const Document& doc, const QString& path) {
             f.resource = "F" + QByteArray::number(fonts.size() + 1);
             f.id = pdf.reserve();
             QByteArray base;
-            pdf.object(f.id, fontObject(pdf, spec, base));
+            QVector<int> widths;
+            pdf.object(f.id, fontObject(pdf, spec, base, widths));
+            glyphWidths.insert(f.resource, widths);
             fontResources += " /" + f.resource + ' ' + QByteArray::number(f.id) + " 0 R";
             it = fonts.insert(key, f);
         }
@@ -398,6 +413,7 @@ void SavePdf(const Document& doc, const QString& path) {
     QByteArray kids;
     for (const Page& page : doc.pages) {
         QByteArray c;
+        double scaling = 100; // the horizontal scaling (Tz) in force: it lasts from one text to the next
         for (const DrawItem& d : page.items) {
             const QRectF r(d.rect.x() * kPtPerMm, d.rect.y() * kPtPerMm, d.rect.width() * kPtPerMm,
                            d.rect.height() * kPtPerMm);
@@ -405,9 +421,27 @@ void SavePdf(const Document& doc, const QString& path) {
             case DrawItem::Kind::Text: {
                 if (d.text.isEmpty()) break;
                 const double baseline = pageH - r.top() - Ascent(d.font) * kPtPerMm;
-                c += "BT /" + fontFor(d.font) + ' ' + num(d.font.pointSize) + " Tf " +
-                     num(d.wordSpacing * kPtPerMm) + " Tw " + rgb(d.color) + " rg 1 0 0 1 " + num(r.left()) +
-                     ' ' + num(baseline) + " Tm <" + cp1252::encode(d.text).toHex().toUpper() + "> Tj ET\n";
+                const QByteArray bytes = cp1252::encode(d.text);
+                const QByteArray font = fontFor(d.font);
+                // A text spans the width that the layout measured, which takes kerning into account
+                // ("TA" in "DATA" sits closer); the file's glyph widths know no kerning. The text is
+                // therefore scaled to its measured width, so that it ends where it ends on screen: a
+                // text followed closely by another ("DATA/HORA DA GERAÇÃO:" and the date) would else run
+                // into it, and a reader of the file would take both for one word.
+                const double wordSpacing = d.wordSpacing * kPtPerMm;
+                const QVector<int> widths = glyphWidths.value(font);
+                double natural = 0;
+                for (const char b : bytes)
+                    natural += widths.value(std::max(0, uchar(b) - 32));
+                natural = natural * d.font.pointSize / 1000 + wordSpacing * bytes.count(' ');
+                double next =
+                    natural > 0 && r.width() > 0 ? std::clamp(100 * r.width() / natural, 80.0, 120.0) : 100;
+                if (std::abs(next - 100) < 0.05) next = 100;
+                c += "BT /" + font + ' ' + num(d.font.pointSize) + " Tf " + num(wordSpacing) + " Tw ";
+                if (std::abs(next - scaling) >= 0.001) c += num(next) + " Tz ";
+                scaling = next;
+                c += rgb(d.color) + " rg 1 0 0 1 " + num(r.left()) + ' ' + num(baseline) + " Tm <" +
+                     bytes.toHex().toUpper() + "> Tj ET\n";
                 break;
             }
             case DrawItem::Kind::Line: {
@@ -800,7 +834,8 @@ void SaveArchive(const Document& doc, const QString& path) {
 Document LoadArchive(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo %1").arg(path));
+        throw FileError(
+            QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.").arg(path, FileErrorText(f)));
     const QString invalid = QStringLiteral("O arquivo %1 não é um arquivo de relatório válido.").arg(path);
     QDataStream in(&f);
     in.setVersion(QDataStream::Qt_6_0);

@@ -39,8 +39,8 @@ struct OutputFormatInfo {
 
 // The formats this build can write, PDF first (the default).
 QVector<OutputFormatInfo> AvailableOutputFormats();
-// The default file of a format in the user's documents folder: "Report.pdf", "Report.png", ...,
-// and "ReportArchive.raf" for the archive.
+// The default file of a format in the user's documents folder (the home folder where there is no
+// documents folder): "Report.pdf", "Report.png", ..., and "ReportArchive.raf" for the archive.
 QString DefaultOutputPath(OutputFormat format);
 
 // Writes the document in a format; returns the files written (PNG writes one file per page:

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace Report {
 
@@ -335,29 +338,63 @@ void ReportPreview::printWithDialog() {
     }
 }
 
+namespace {
+// The save dialog: Qt's own, so that it speaks the program's language on every desktop, and it stays
+// open when the chosen file cannot be written, showing why, so that the user can pick another place.
+class SaveDialog : public QFileDialog {
+  public:
+    using Save = std::function<bool(const QString& path, const QString& nameFilter)>;
+    SaveDialog(QWidget* parent, const QString& caption, Save save)
+        : QFileDialog(parent, caption), m_save(std::move(save)) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+    }
+
+    void done(int result) override {
+        if (result == QDialog::Accepted && !selectedFiles().isEmpty() &&
+            !m_save(selectedFiles().first(), selectedNameFilter()))
+            return;
+        QFileDialog::done(result);
+    }
+
+  private:
+    Save m_save;
+};
+} // namespace
+
 void ReportPreview::saveWithDialog() {
     const QVector<OutputFormatInfo> formats = AvailableOutputFormats();
     QStringList filters;
     for (const OutputFormatInfo& f : formats)
         filters.append(f.description);
-    QFileDialog dialog(this, QStringLiteral("Salvar relatório em arquivo"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog* dialogPtr = nullptr;
+    SaveDialog dialog(this, QStringLiteral("Salvar relatório em arquivo"),
+                      [&](const QString& chosen, const QString& filter) {
+                          const int i = std::max(0, int(filters.indexOf(filter)));
+                          QString path = chosen;
+                          if (QFileInfo(path).suffix().isEmpty()) path += u'.' + formats[i].extension;
+                          try {
+                              SaveDocument(m_doc, formats[i].format, path);
+                              return true;
+                          } catch (const AppError& e) {
+                              ShowMessage(QStringLiteral("Atenção"), e.message(), MsgIcon::Error, dialogPtr);
+                              return false;
+                          }
+                      });
+    dialogPtr = &dialog;
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
+    dialog.setDefaultSuffix(formats.first().extension); // so the question before replacing a file sees it
     dialog.selectFile(DefaultOutputPath(formats.first().format));
+    // Another format keeps the folder the user is in and takes that format's default name.
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         const int i = filters.indexOf(filter);
-        if (i >= 0) dialog.selectFile(DefaultOutputPath(formats[i].format));
+        if (i < 0) return;
+        dialog.setDefaultSuffix(formats[i].extension);
+        dialog.selectFile(
+            dialog.directory().filePath(QFileInfo(DefaultOutputPath(formats[i].format)).fileName()));
     });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const int i = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
-    QString path = dialog.selectedFiles().first();
-    if (QFileInfo(path).suffix().isEmpty()) path += u'.' + formats[i].extension;
-    try {
-        SaveDocument(m_doc, formats[i].format, path);
-    } catch (const AppError& e) {
-        ShowMessage(QStringLiteral("Atenção"), e.message(), MsgIcon::Error, this);
-    }
+    dialog.exec();
 }
 
 bool ReportPreview::openArchive(const QString& path) {

@@ -2,13 +2,14 @@
 
 #include "cp1252.h"
 #include "errors.h"
+#include "systemerrors.h"
 
 namespace {
 constexpr qsizetype kBufferSize = 1 << 16;
 
 [[noreturn]] void fail(const QFile& file, const QString& what) {
     throw FileError(QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3")
-                        .arg(what, file.fileName(), file.errorString()));
+                        .arg(what, file.fileName(), FileErrorText(file)));
 }
 } // namespace
 

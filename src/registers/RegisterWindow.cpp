@@ -2,62 +2,31 @@
 
 #include "RegisterFiles.h"
 #include "platform/errors.h"
+#include "platform/icons.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QPainter>
-#include <QPainterPath>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 QIcon IconeBotao(FiguraBotao f) {
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
     switch (f) {
     case FiguraBotao::Incluir:
-        p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(12, 4), QPointF(12, 20));
-        p.drawLine(QPointF(4, 12), QPointF(20, 12));
-        break;
-    case FiguraBotao::Alterar: {
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(QColor(0xF0, 0xC0, 0x30));
-        QPainterPath lapis;
-        lapis.moveTo(17, 3);
-        lapis.lineTo(21, 7);
-        lapis.lineTo(8, 20);
-        lapis.lineTo(3, 21);
-        lapis.lineTo(4, 16);
-        lapis.closeSubpath();
-        p.drawPath(lapis);
-        break;
-    }
+        return Icone(QStringLiteral("incluir"));
+    case FiguraBotao::Alterar:
+        return Icone(QStringLiteral("alterar"));
     case FiguraBotao::Excluir:
-        p.setPen(QPen(QColor(0xC0, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(5, 5), QPointF(19, 19));
-        p.drawLine(QPointF(19, 5), QPointF(5, 19));
-        break;
+        return Icone(QStringLiteral("excluir"));
     case FiguraBotao::Confirmar:
-        p.setPen(QPen(QColor(0, 128, 0), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(4, 13), QPointF(10, 19), QPointF(20, 5)}));
-        break;
+        return Icone(QStringLiteral("confirmar"));
     case FiguraBotao::Fechar:
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(QColor(0x8B, 0x45, 0x13));
-        p.drawRect(QRectF(4.5, 2.5, 11, 19));
-        p.setPen(QPen(QColor(0xC0, 0, 0), 2.5));
-        p.drawLine(QPointF(12, 12), QPointF(22, 12));
-        p.drawLine(QPointF(18, 8), QPointF(22, 12));
-        p.drawLine(QPointF(18, 16), QPointF(22, 12));
-        break;
+        return Icone(QStringLiteral("fechar"));
     }
-    return QIcon(pm);
+    return {};
 }
 
 void DefineLegenda(QToolButton* b, const QString& legenda) {

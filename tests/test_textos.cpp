@@ -1,0 +1,417 @@
+// The texts a clerk reads around the program's own: Qt's dialogs in Portuguese, the system's error
+// reasons in Portuguese, the start without vexa.ini, saving the log report to a file (the folder it
+// starts in, a failed save, the PDF's spacing) and the pictures of the windows.
+#include "testenv.h"
+
+#include "app/Inicio.h"
+#include "app/RelLog.h"
+#include "app/Gera.h"
+#include "platform/datapacket.h"
+#include "platform/errors.h"
+#include "platform/icons.h"
+#include "platform/report_output.h"
+#include "platform/report_preview.h"
+#include "platform/systemerrors.h"
+#include "platform/textfile.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// The texts of a widget's children of one type, without their "&" marks.
+template <typename W> QStringList texts(const QWidget* parent) {
+    QStringList out;
+    for (const W* w : parent->findChildren<W*>())
+        if (w->isVisibleTo(parent)) out << w->text().remove(u'&');
+    return out;
+}
+
+// The message of the FileError an action raises.
+QString fileError(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FileError& e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+// Makes QStandardPaths answer from another home folder for as long as it lives.
+class OutraPastaPessoal {
+  public:
+    explicit OutraPastaPessoal(const QString& home)
+        : m_home(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", home.toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    ~OutraPastaPessoal() {
+        qputenv("HOME", m_home);
+        if (!m_config.isEmpty()) qputenv("XDG_CONFIG_HOME", m_config);
+    }
+
+  private:
+    QByteArray m_home, m_config;
+};
+
+// A log of one entry on 12/12/2026 and the report laid out over it, without a database.
+Report::Document relatorioDeUmaEntrada() {
+    DataTable log(RegistroLogFields());
+    log.open();
+    log.append();
+    log.setValue(QStringLiteral("ARQUIVO"), Value::text(QStringLiteral("EMPENHO.TXT")));
+    log.setValue(QStringLiteral("LINHA"), Value::integer(7));
+    log.setValue(QStringLiteral("DESCRICAO"), Value::text(QStringLiteral("CPF/CNPJ DO CREDOR INVÁLIDO")));
+    log.setValue(QStringLiteral("RESOLVER"), Value::text(QStringLiteral("VEXA > CADASTROS > CREDORES")));
+    log.setValue(QStringLiteral("DATA"), Value::date(QDate(2026, 12, 12)));
+    log.setValue(QStringLiteral("HORA"), Value::time(QTime(10, 20, 30)));
+    log.post();
+    DataTable cliente({{QStringLiteral("CLNT1"), FieldType::String, 35}});
+    cliente.open();
+    DataTable logo({{QStringLiteral("LOGO"), FieldType::Blob, 0}});
+    logo.open();
+    return RelLogDocument(log, cliente, logo);
+}
+
+QString pdftotext(const QString& pdf, const QStringList& options = {}) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), options + QStringList{pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("(pdftotext failed)");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestTextos : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    // The start loads Qt's Portuguese texts, whatever the machine's language (the tests run in C):
+    // the folder dialog, the standard buttons, the text boxes' context menu, the print dialog.
+    void startLoadsQtTextsInPortuguese() {
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Directory:"), QStringLiteral("Directory:"));
+        {
+            TestEnv env; // no vexa.ini: the start ends at the connection, after loading the texts
+            ScriptedDialogs dialogs;
+            QCOMPARE(ExecutaPrograma({QStringLiteral("vedir")}), 1);
+        }
+        QVERIFY(CarregaTraducoesQt()); // loaded once; asking again changes nothing
+
+        // The program's folder dialog.
+        QStringList rotulos, botoes;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* pasta = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!pasta || !rotulos.isEmpty()) return;
+            rotulos = texts<QLabel>(pasta);
+            botoes = texts<QPushButton>(pasta->findChild<QDialogButtonBox*>());
+            pasta->reject();
+        });
+        poll.start(20);
+        QTimer::singleShot(20000, this, [] {
+            if (auto* d = QApplication::activeModalWidget()) d->close(); // a guard against a hang
+        });
+        QVERIFY(Dialogs::instance()
+                    .chooseFolder(QStringLiteral("Selecione"), QDir::tempPath(), nullptr)
+                    .isEmpty());
+        QVERIFY2(rotulos.contains(QStringLiteral("Pasta:")), qPrintable(rotulos.join(u'|')));
+        QVERIFY2(botoes.contains(QStringLiteral("Escolher")) && botoes.contains(QStringLiteral("Cancelar")),
+                 qPrintable(botoes.join(u'|')));
+
+        QMessageBox caixa;
+        caixa.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Save);
+        QCOMPARE(caixa.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancelar"));
+        QCOMPARE(caixa.button(QMessageBox::Save)->text().remove(u'&'), QStringLiteral("Salvar"));
+
+        QLineEdit texto;
+        std::unique_ptr<QMenu> menu(texto.createStandardContextMenu());
+        QStringList acoes;
+        for (const QAction* a : menu->actions())
+            acoes << a->text().remove(u'&').section(u'\t', 0, 0);
+        QVERIFY2(acoes.contains(QStringLiteral("Copiar")) && acoes.contains(QStringLiteral("Colar")) &&
+                     acoes.contains(QStringLiteral("Selecionar tudo")),
+                 qPrintable(acoes.join(u'|')));
+
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Imprimir"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"),
+                 QStringLiteral("&Nome do arquivo:"));
+    }
+
+    // The common reasons of a failed file operation in Portuguese, by number and as the system or Qt
+    // wrote them, alone or at the end of a longer text; any other reason as the system wrote it.
+    void systemErrorTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no such file") << ENOENT << "arquivo ou pasta inexistente";
+        QTest::newRow("permission denied") << EACCES << "permissão negada";
+        QTest::newRow("no space left") << ENOSPC << "não há espaço livre no disco";
+        QTest::newRow("read-only file system") << EROFS << "o sistema de arquivos é somente leitura";
+        QTest::newRow("not a directory") << ENOTDIR << "uma parte do caminho não é uma pasta";
+        QTest::newRow("is a directory") << EISDIR << "o caminho é uma pasta";
+        QTest::newRow("file too large") << EFBIG << "arquivo grande demais";
+        QTest::newRow("disk quota") << EDQUOT << "cota de disco excedida";
+        QTest::newRow("other: busy") << EBUSY << QString::fromLocal8Bit(std::strerror(EBUSY));
+        QTest::newRow("other: too many links") << EMLINK << QString::fromLocal8Bit(std::strerror(EMLINK));
+    }
+    void systemErrorTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, expected);
+        const QString sistema = QString::fromLocal8Bit(std::strerror(code));
+        QCOMPARE(SystemErrorText(code), expected);
+        QCOMPARE(SystemErrorText(sistema), expected);
+        QCOMPARE(SystemErrorText(QStringLiteral("Falha ao abrir: ") + sistema),
+                 QStringLiteral("Falha ao abrir: ") + expected);
+        QCOMPARE(SystemErrorText(QStringLiteral("I/O error\n-Error while trying to open file\n-") + sistema),
+                 QStringLiteral("I/O error\n-Error while trying to open file\n-") + expected);
+    }
+
+    // The reasons reach the messages of the export files, the register files and the report's files.
+    void fileMessagesGiveTheReasonInPortuguese() {
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("ARQUIVO"));
+        QFile(arquivo).open(QIODevice::WriteOnly);
+        QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("PASTA"))));
+
+        TextFileChannel canal;
+        const QString sobArquivo = arquivo + QStringLiteral("/Orcamto.txt");
+        QCOMPARE(fileError([&] { canal.rewrite(sobArquivo); }),
+                 QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": uma parte do caminho não é "
+                                "uma pasta")
+                     .arg(sobArquivo));
+        const QString semPasta = dir.filePath(QStringLiteral("NAO/Orcamto.txt"));
+        QCOMPARE(
+            fileError([&] { canal.rewrite(semPasta); }),
+            QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": arquivo ou pasta inexistente")
+                .arg(semPasta));
+        const QString pasta = dir.filePath(QStringLiteral("PASTA"));
+        QCOMPARE(fileError([&] { canal.rewrite(pasta); }),
+                 QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": o caminho é uma pasta")
+                     .arg(pasta));
+
+        // A full disk (/dev/full) and a file size limit, as root too.
+        canal.rewrite(QStringLiteral("/dev/full"));
+        canal.writeLine(QStringLiteral("00000"));
+        QCOMPARE(
+            fileError([&] { canal.close(); }),
+            QStringLiteral("Erro de entrada/saída ao fechar o arquivo \"/dev/full\": não há espaço livre no "
+                           "disco"));
+        struct rlimit antes;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
+        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit pequeno = antes;
+        pequeno.rlim_cur = 100;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &pequeno), 0);
+        const QString grande = dir.filePath(QStringLiteral("Grande.txt"));
+        const QString mensagem = fileError([&] {
+            canal.rewrite(grande);
+            for (int i = 0; i < 100; ++i)
+                canal.writeLine(QString(80, u'9'));
+            canal.close();
+        });
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, sinal);
+        QCOMPARE(mensagem,
+                 QStringLiteral("Erro de entrada/saída ao fechar o arquivo \"%1\": arquivo grande demais")
+                     .arg(grande));
+
+        DataTable t({{QStringLiteral("NOME"), FieldType::String, 10}});
+        t.open();
+        QCOMPARE(fileError([&] { SaveDataPacket(t, semPasta, false); }),
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\": arquivo ou pasta inexistente.")
+                     .arg(semPasta));
+        const Report::Document doc = relatorioDeUmaEntrada();
+        const QString pdf = arquivo + QStringLiteral("/Report.pdf");
+        QCOMPARE(
+            fileError([&] { Report::SavePdf(doc, pdf); }),
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": uma parte do caminho não é uma pasta.")
+                .arg(pdf));
+    }
+
+    // Without vexa.ini beside the executable the message says so first and gives the file's place, then
+    // the database name and Firebird's own message; with vexa.ini it speaks of the database alone.
+    void connectionFailureNamesAMissingVexaIni_data() {
+        QTest::addColumn<bool>("comIni");
+        QTest::newRow("vexa.ini missing") << false;
+        QTest::newRow("database missing") << true;
+    }
+    void connectionFailureNamesAMissingVexaIni() {
+        QFETCH(bool, comIni);
+        TestEnv env;
+        if (comIni)
+            env.writeIni({QStringLiteral("Ano=2013"), QStringLiteral("Caminho_Base_Dados=/nao/existe/")});
+        ScriptedDialogs dialogs;
+        QCOMPARE(ExecutaPrograma({QStringLiteral("vedir")}), 1);
+        QCOMPARE(dialogs.shown.size(), 1);
+        const QString texto = dialogs.shown[0].text;
+        const QString aviso =
+            QStringLiteral("O arquivo de configuração vexa.ini não foi encontrado. Ele deve estar "
+                           "ao lado do programa, em:\n%1vexa.ini\nSem ele, o caminho do banco de "
+                           "dados não é conhecido, e não foi possível conectar ao banco de dados:\n")
+                .arg(env.root());
+        const QString conexao = QStringLiteral("Não foi possível conectar ao banco de dados:\n");
+        QVERIFY2(texto.startsWith(comIni ? conexao : aviso), qPrintable(texto));
+        QVERIFY2(texto.contains(comIni ? QStringLiteral("VEXA2013.FDB") : QStringLiteral("VEXA.FDB")),
+                 qPrintable(texto));
+        // Firebird's own message follows the database name.
+        QVERIFY2(texto.contains(QStringLiteral("I/O error")), qPrintable(texto));
+        QVERIFY2(texto.endsWith(QStringLiteral("\n-arquivo ou pasta inexistente")), qPrintable(texto));
+    }
+
+    // The save starts in a folder that exists: Documents when there is one, else the home folder.
+    void reportFileStartsInAFolderThatExists() {
+        QTemporaryDir home;
+        OutraPastaPessoal pessoal(home.path());
+        QCOMPARE(Report::DefaultOutputPath(Report::OutputFormat::Pdf),
+                 home.filePath(QStringLiteral("Report.pdf")));
+        QCOMPARE(Report::DefaultOutputPath(Report::OutputFormat::Archive),
+                 home.filePath(QStringLiteral("ReportArchive.raf")));
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        QCOMPARE(Report::DefaultOutputPath(Report::OutputFormat::Pdf),
+                 home.filePath(QStringLiteral("Documents/Report.pdf")));
+    }
+
+    // A save that fails shows why over the dialog, which stays open; another place then saves.
+    void failedSaveKeepsTheDialogOpen() {
+        QTemporaryDir home;
+        OutraPastaPessoal pessoal(home.path());
+        ScriptedDialogs dialogs;
+        Report::ReportPreview preview(relatorioDeUmaEntrada());
+        const QString ruim = home.filePath(QStringLiteral("nao/existe/Log.pdf"));
+        const QString bom = home.filePath(QStringLiteral("Log")); // the format's extension is added
+        QStringList passos;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* nome = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (passos.isEmpty()) {
+                passos << QStringLiteral("início em ") + dialog->directory().path() + u'/' + nome->text();
+                nome->setText(ruim);
+                QMetaObject::invokeMethod(dialog, "accept");
+                passos << (dialog->isVisible() ? QStringLiteral("aberto") : QStringLiteral("fechado"));
+            } else if (passos.size() == 2) {
+                nome->setText(bom);
+                QMetaObject::invokeMethod(dialog, "accept");
+                passos << (dialog->isVisible() ? QStringLiteral("aberto") : QStringLiteral("fechado"));
+            }
+        });
+        poll.start(20);
+        QTimer::singleShot(20000, this, [] {
+            if (auto* d = QApplication::activeModalWidget()) d->close(); // a guard against a hang
+        });
+        preview.saveWithDialog();
+        QCOMPARE(passos,
+                 (QStringList{QStringLiteral("início em ") + home.filePath(QStringLiteral("Report.pdf")),
+                              QStringLiteral("aberto"), QStringLiteral("fechado")}));
+        QCOMPARE(dialogs.texts(),
+                 QStringList{
+                     QStringLiteral("Não foi possível gravar o arquivo \"%1\": arquivo ou pasta inexistente.")
+                         .arg(ruim)});
+        QCOMPARE(dialogs.shown[0].icon, MsgIcon::Error);
+        QVERIFY(ReadAll(bom + QStringLiteral(".pdf")).startsWith("%PDF-"));
+    }
+
+    // A reader of the saved PDF finds the texts as the preview spaces them: the generation's date after
+    // its label, the entity's name, the page number.
+    void savedPdfKeepsThePreviewSpacing() {
+        const Report::Document doc = relatorioDeUmaEntrada();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("Report.pdf"));
+        Report::SavePdf(doc, pdf);
+        for (const QStringList& opcoes : {QStringList(), QStringList{QStringLiteral("-layout")}}) {
+            const QString texto = pdftotext(pdf, opcoes);
+            for (const char* procurado : {"DATA/HORA DA GERAÇÃO: 12/12/2026", "Arquivo: EMPENHO.TXT",
+                                          "CPF/CNPJ DO CREDOR INVÁLIDO", "VEXA > CADASTROS > CREDORES"}) {
+                const QString s = QString::fromUtf8(procurado);
+                QString simples = texto;
+                simples.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral(" "));
+                QVERIFY2(simples.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + texto));
+            }
+        }
+    }
+
+    // The pictures come from the SVG files and look as before: a sample of each in its main colour.
+    void iconsAreDrawnFromTheirFiles_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<QPoint>("ponto");
+        QTest::addColumn<QColor>("cor");
+        auto linha = [](const char* nome, QSize tamanho, QPoint ponto, QColor cor) {
+            QTest::newRow(nome) << QString::fromLatin1(nome) << tamanho << ponto << cor;
+        };
+        const QSize s24(24, 24), s16(16, 16);
+        linha("gerar", s24, {11, 12}, QColor(0, 100, 0));
+        linha("log", s24, {11, 13}, Qt::red);
+        linha("unidade", s24, {12, 19}, QColor(0xD2, 0xB4, 0x8C));
+        linha("ordenador", s24, {12, 17}, QColor(0x20, 0x40, 0xA0));
+        linha("conta", s24, {13, 11}, QColor(0x40, 0x40, 0xA0)); // a line 1.5 wide over white
+        linha("legislacao", s24, {6, 12}, QColor(0x80, 0, 0));
+        linha("divida", s24, {12, 6}, QColor(0xFF, 0xD7, 0));
+        linha("sair", s24, {8, 8}, QColor(0x8B, 0x45, 0x13));
+        linha("incluir", s24, {12, 8}, QColor(0, 128, 0));
+        linha("alterar", s24, {12, 12}, QColor(0xF0, 0xC0, 0x30));
+        linha("excluir", s24, {8, 8}, QColor(0xC0, 0, 0));
+        linha("confirmar", s24, {10, 18}, QColor(0, 128, 0));
+        linha("fechar", s24, {7, 8}, QColor(0x8B, 0x45, 0x13));
+        linha("pasta", s16, {8, 9}, QColor(240, 200, 80));
+        linha("estado-erro", s16, {4, 8}, QColor(200, 40, 40));
+        linha("estado-ok", s16, {4, 4}, QColor(40, 150, 60));
+        linha("estado-vazio", s16, {3, 8}, QColor(140, 140, 140));
+        linha("estado-andamento", s16, {8, 4}, QColor(230, 160, 30));
+        linha("logo-fabricante", QSize(32, 32), {6, 16}, QColor(0, 0x33, 0x66));
+        linha("logo-tribunal", QSize(168, 56), {10, 10}, QColor(0, 0x5A, 0x5A));
+        linha("marca-fabricante", QSize(119, 106), {20, 12}, QColor(0, 0x7A, 0x7A));
+    }
+    void iconsAreDrawnFromTheirFiles() {
+        QFETCH(QString, nome);
+        QFETCH(QSize, tamanho);
+        QFETCH(QPoint, ponto);
+        QFETCH(QColor, cor);
+        const QIcon icone = Icone(nome);
+        QVERIFY(!icone.isNull());
+        const QImage img = icone.pixmap(tamanho).toImage();
+        QCOMPARE(img.size(), tamanho);
+        QCOMPARE(ImagemIcone(nome, tamanho).size(), tamanho);
+        const QColor visto = img.pixelColor(ponto);
+        const int distancia = std::abs(visto.red() - cor.red()) + std::abs(visto.green() - cor.green()) +
+                              std::abs(visto.blue() - cor.blue());
+        QVERIFY2(visto.alpha() > 200 && distancia < 40, qPrintable(QStringLiteral("%1 at %2,%3: %4")
+                                                                       .arg(nome)
+                                                                       .arg(ponto.x())
+                                                                       .arg(ponto.y())
+                                                                       .arg(visto.name(QColor::HexArgb))));
+    }
+
+    // The windows take their pictures from the files: the generator's file states, the report's mark.
+    void windowsUseThePictures() {
+        for (int estado : {0, 1, 2, 3})
+            QVERIFY(!IconeEstado(estado).pixmap(16, 16).isNull());
+        QVERIFY(Icone(QStringLiteral("nao-existe")).isNull());
+        bool marca = false;
+        for (const Report::Element& e : RelLogLayout().pageFooter.elements)
+            marca |= e.kind == Report::ElementKind::Picture && e.picture.size() == QSize(119, 106);
+        QVERIFY(marca);
+    }
+};
+
+QTEST_MAIN(TestTextos)
+#include "test_textos.moc"
