@@ -4,6 +4,7 @@
 // The generator window binds it to its controls through GeracaoView; tests and the benchmark
 // bind it to their own views.
 #include "platform/datatable.h"
+#include "platform/textfile.h"
 
 #include <QString>
 #include <QVector>
@@ -219,6 +220,8 @@ private:
     qint64 m_ultimoBombeio = 0;
     qint64 m_intervaloBombeio = 15;
     std::future<void> m_consultaAbandonada;
+    FolderLock m_trava; // the output folder, held from the start of the run until its end or cancel
+    bool m_noDriver = false; // the driver is running (a cancel returns to it)
 };
 
 // The caption "Tamanho" of a file: its size in Kb with 3 decimals, or 1 when it is not found.
