@@ -164,13 +164,15 @@ class TestEmpenhos : public QObject {
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains("NUMPRO"), qPrintable(e.message()));
         }
-        // The file is created and empty, its row still in progress; the cancel is the way out.
+        // The file is created and empty, its row still in progress; the cancel is the way out. The
+        // file takes its name when the cancel closes it.
         QCOMPARE(vista.linhas.last().nome, QStringLiteral("Empenho.txt"));
         QCOMPARE(vista.linhas.last().estado, 3);
-        QVERIFY(QFileInfo::exists(amb->exportado("Empenho.txt")));
-        QCOMPARE(QFileInfo(amb->exportado("Empenho.txt")).size(), 0);
+        QVERIFY(!QFileInfo::exists(amb->exportado("Empenho.txt")));
         g.Cancela();
         QCOMPARE(vista.linha("Empenho.txt")->estado, 0);
+        QVERIFY(QFileInfo::exists(amb->exportado("Empenho.txt")));
+        QCOMPARE(QFileInfo(amb->exportado("Empenho.txt")).size(), 0);
     }
 };
 

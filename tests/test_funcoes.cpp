@@ -48,6 +48,8 @@ class TestFuncoes : public QObject {
         row("D year-month-day", "D", "20130131", 8, "20130131");
         row("D day/month/year", "D", "31/01/2013", 8, "31012013");
         row("D date and time", "D", "20130131 10:20:30", 8, "20130131");
+        row("N removes line breaks", "N", "123\r\n456\n7\r", 8, "01234567");
+        row("D line break after the date", "D", "20130131\r\n", 8, "20130131");
         // C: accents folded, blanks on the right, cut
         row("C folds", "C", QString::fromUtf8("Ação Nº 5 & Cia\\Ltda"), 20,
             QString::fromUtf8("Acao Nº 5   Cia/Ltda"));
@@ -64,6 +66,8 @@ class TestFuncoes : public QObject {
             QString::fromUtf8("Sem Licitação   "));
         row("S cut", "S", "ABCDEFGHIJKLMNOPQRS", 16, "ABCDEFGHIJKLMNOP");
         row("S replaces nothing", "S", QString::fromUtf8("Ação & \\"), 8, QString::fromUtf8("Ação & \\"));
+        row("S line breaks", "S", "a\r\nb\nc\r", 8, "a  b c  ");
+        row("S line break at full width", "S", "abc\n", 4, "abc ");
         // V: two decimals, "." before them, zeros on the left
         row("V", "V", "1234,5", 12, "000001234.50");
         row("V negative", "V", "-3,2", 12, "-00000003.20");

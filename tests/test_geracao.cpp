@@ -574,9 +574,15 @@ private slots:
         g.CRIAR_ARQ("Nota.txt");
         QCOMPARE(g.Status, QStringLiteral("A"));
         g.GravaLinha("linha");
-        QVERIFY(QFile::remove(amb->exportado("Nota.txt")));
+        // The file takes its name when it is closed whole; a file written and dropped (a disk that
+        // filled) leaves nothing to find: the size lookup then shows 1 Kb.
+        QVERIFY(!QFileInfo::exists(amb->exportado("Nota.txt")));
+        TextFileChannel::simulateFullDisk(0);
+        QVERIFY_THROWS_EXCEPTION(FileError, g.Fecha_arq("Nota.txt", 1));
+        TextFileChannel::simulateFullDisk(-1);
+        QCOMPARE(g.Status, QStringLiteral("A"));
         g.Fecha_arq("Nota.txt", 1);
-        // A file the size lookup cannot find shows as 1 Kb.
+        QVERIFY(!QFileInfo::exists(amb->exportado("Nota.txt")));
         QCOMPARE(vista.linhas.size(), 1);
         QCOMPARE(vista.linhas[0].registros, QStringLiteral("1"));
         QCOMPARE(vista.linhas[0].data, kHoje);

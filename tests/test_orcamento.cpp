@@ -146,7 +146,8 @@ class TestOrcamento : public QObject {
         }
         QCOMPARE(vista.nomes(), QStringList{"Orcamto.txt"});
         QCOMPARE(vista.linhas[0].estado, 3);
-        QCOMPARE(QFileInfo(amb->exportado("Orcamto.txt")).size(), 0);
+        // The new file takes the name when it is closed: until then the former one stays.
+        COMPARE_FILE(amb->exportado("Orcamto.txt"), FixturePath("orcamento/Orcamto-ldo.txt"));
         QVERIFY(g.emExecucao());
         g.Cancela();
         QCOMPARE(vista.linhas[0].registros, QStringLiteral("1"));

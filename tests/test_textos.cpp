@@ -207,13 +207,16 @@ class TestTextos : public QObject {
                  QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": o caminho é uma pasta")
                      .arg(pasta));
 
-        // A full disk (/dev/full) and a file size limit, as root too.
-        canal.rewrite(QStringLiteral("/dev/full"));
+        // A full disk and a file size limit, as root too.
+        const QString cheio = dir.filePath(QStringLiteral("Cheio.txt"));
+        canal.rewrite(cheio);
         canal.writeLine(QStringLiteral("00000"));
-        QCOMPARE(
-            fileError([&] { canal.close(); }),
-            QStringLiteral("Erro de entrada/saída ao fechar o arquivo \"/dev/full\": não há espaço livre no "
-                           "disco"));
+        TextFileChannel::simulateFullDisk(0);
+        const QString semEspaco = fileError([&] { canal.close(); });
+        TextFileChannel::simulateFullDisk(-1);
+        QCOMPARE(semEspaco,
+                 QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": não há espaço livre no disco")
+                     .arg(cheio));
         struct rlimit antes;
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
         const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
@@ -230,7 +233,7 @@ class TestTextos : public QObject {
         setrlimit(RLIMIT_FSIZE, &antes);
         std::signal(SIGXFSZ, sinal);
         QCOMPARE(mensagem,
-                 QStringLiteral("Erro de entrada/saída ao fechar o arquivo \"%1\": arquivo grande demais")
+                 QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": arquivo grande demais")
                      .arg(grande));
 
         DataTable t({{QStringLiteral("NOME"), FieldType::String, 10}});

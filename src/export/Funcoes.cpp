@@ -99,10 +99,14 @@ constexpr std::array<char16_t, 256> tabelaTexto() {
 }
 constexpr std::array<char16_t, 256> TabelaTexto = tabelaTexto();
 
-// Characters that rule "N" removes.
+// Characters that rule "N" removes; a line break goes with the blanks, so that it never splits a line.
 inline bool separador(char16_t c) {
-    return c == u' ' || c == u'.' || c == u'/' || c == u'x' || c == u'X' || c == u'-';
+    return c == u' ' || c == u'.' || c == u'/' || c == u'x' || c == u'X' || c == u'-' || c == u'\r' ||
+           c == u'\n';
 }
+
+// A line break inside a text becomes a blank, so that it never splits a line.
+inline char16_t semQuebra(char16_t c) { return c == u'\r' || c == u'\n' ? u' ' : c; }
 
 QString formataDigitos(const QString& valor, int tamanho) {
     const char16_t* s = reinterpret_cast<const char16_t*>(valor.constData());
@@ -121,7 +125,7 @@ QString formataDigitos(const QString& valor, int tamanho) {
 }
 
 QString formataTexto(const QString& valor, int tamanho, bool dobra) {
-    if (!dobra && valor.size() == tamanho) return valor;
+    if (!dobra && valor.size() == tamanho && !valor.contains(u'\r') && !valor.contains(u'\n')) return valor;
     QString out(tamanho, Qt::Uninitialized);
     const char16_t* s = reinterpret_cast<const char16_t*>(valor.constData());
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
@@ -130,7 +134,7 @@ QString formataTexto(const QString& valor, int tamanho, bool dobra) {
         for (qsizetype i = 0; i < n; ++i)
             o[i] = s[i] < 256 ? TabelaTexto[s[i]] : s[i];
     } else {
-        std::copy(s, s + n, o);
+        std::transform(s, s + n, o, semQuebra);
     }
     std::fill(o + n, o + tamanho, u' ');
     return out;

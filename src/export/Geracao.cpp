@@ -110,6 +110,7 @@ Geracao::~Geracao() {
         }
         Status = QStringLiteral("F");
     }
+    m_trava.unlock();
 }
 
 const QVector<Gerador>& Geracao::OrdemExecucao() {
@@ -206,10 +207,35 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     if (!digitos(ano, 4))
         throw AppError(QStringLiteral("O ano do exercício gravado no banco de dados (\"%1\") não é um ano válido.").arg(ano));
     if (!digitos(entidade, 2)) throw AppError(QStringLiteral("Entidade inválida: \"%1\".").arg(op.entidade));
+    // One run at a time writes into an output folder: a second one is refused before anything is
+    // locked or written. A folder that cannot be made or locked is left to the channel, which reports
+    // it when the first file is created.
+    const QString pasta = NativePath(pastaExportacao());
+    if (!QFileInfo(pasta).isDir()) QDir().mkdir(pasta);
+    if (m_trava.lock(pasta) == FolderLock::Result::Busy) {
+        QString mostrada = QDir::cleanPath(pasta);
+        aviso(QStringLiteral("A pasta \"%1\" está sendo usada por outra geração de arquivos. Aguarde o fim "
+                             "dela e gere os arquivos novamente.")
+                  .arg(mostrada));
+        return;
+    }
+    // Temporaries that an interrupted run left behind; while the folder is held no other run writes one.
+    if (m_trava.isLocked()) TextFileChannel::removeLeftovers(pasta);
     Mes = mes;
     AnoExercicio = ano;
     UltimoDia = ultimo;
     Entidade = entidade;
+
+    // The folder is held while the run goes on, and still after an error has stopped it (the open
+    // file is closed by the cancel).
+    m_noDriver = true;
+    struct Saida {
+        Geracao& g;
+        ~Saida() {
+            g.m_noDriver = false;
+            if (!g.m_emExecucao) g.m_trava.unlock();
+        }
+    } saida{*this};
 
     SetShortDateFormat(QStringLiteral("yyyymmdd"));
     m_emExecucao = true;
@@ -267,6 +293,9 @@ void Geracao::Cancela() {
         // The open file closes as its generator would have closed it, with one record and errors.
         Fecha_arq(m_arquivoAberto.isEmpty() ? m_view.legendaArquivo(ilst) : m_arquivoAberto, 1);
     }
+    // A run stopped by an error lets its folder go now; a running one when it returns to the driver,
+    // after its generator has stopped.
+    if (!m_noDriver) m_trava.unlock();
     SalvaLog();
     ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Geração dos Arquivos Cancelada!!!"), MsgIcon::Warning);
 }
@@ -287,19 +316,27 @@ void Geracao::CRIAR_ARQ(const QString& nome) {
     const QString pasta = NativePath(pastaExportacao());
     if (!QFileInfo(pasta).isDir()) QDir().mkdir(pasta);
     const QString caminho = pasta + nome;
-    if (QFileInfo::exists(caminho)) QFile::remove(caminho);
+    // A file of the same name is replaced when the new one is closed whole (see TextFileChannel), so
+    // that a run that fails keeps it.
     ilst = m_view.adicionaArquivo(nome);
     Bombeia(true);
-    if (Cancelado == 1) return;
+    if (Cancelado == 1) {
+        // Cancelled before the new file exists: the old one goes all the same, as it would have gone
+        // at its replacement.
+        if (QFileInfo::exists(caminho)) QFile::remove(caminho);
+        return;
+    }
     m_arquivoAberto = nome;
     ArqTexto.rewrite(caminho);
     Status = QStringLiteral("A");
 }
 
 void Geracao::Fecha_arq(const QString& nome, int registros) {
+    // A file that cannot be closed whole stays the open file of the run, for the cancel to close
+    // (the channel has dropped it: its row then shows errors and the file keeps its former content).
+    ArqTexto.close();
     Status = QStringLiteral("F");
     m_arquivoAberto.clear();
-    ArqTexto.close();
     const QString data = FormatDatePattern(QStringLiteral("dd/mm/yyyy"), QDate::currentDate());
     const QString tamanho = TamanhoArquivo(NativePath(pastaExportacao()) + nome);
     int estado = ErroArquivo == 0 ? 1 : 0;

@@ -5,6 +5,7 @@
 // bind it to their own views.
 #include "Funcoes.h"
 #include "platform/datatable.h"
+#include "platform/textfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -270,6 +271,8 @@ private:
     qint64 m_intervaloBombeio = 15;
     std::future<void> m_consultaAbandonada;
     std::function<void(const ArquivoExportacao&)> m_leitorDeLayouts;
+    FolderLock m_trava; // the output folder, held from the start of the run until its end or cancel
+    bool m_noDriver = false; // the driver is running (a cancel returns to it)
 };
 
 // The caption "Tamanho" of a file: its size in Kb with 3 decimals, or 1 when it is not found.

@@ -1,21 +1,57 @@
 #pragma once
 // A text file written line by line through a buffer: each line in Windows-1252 followed by CR LF.
-// A failure to create, write or close raises FileError naming the file.
+// The lines go to a temporary file beside the file ("<name>.<8 hex digits>.tmp", never ending in
+// ".txt"), which takes the file's name only when it is closed whole: a file of that name is replaced
+// at that moment and not before. A failure to create, write or close raises FileError naming the
+// file; the temporary is then removed and a previous file of that name stays as it was.
+//
+// FolderLock holds a folder for one writer at a time, with a lock that the operating system releases
+// when the process ends, however it ends.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 class TextFileChannel {
-public:
+  public:
+    // A file still open here was never finished: its temporary is removed, nothing takes its name.
     ~TextFileChannel();
-    void rewrite(const QString& nativePath); // creates or empties the file
+    void rewrite(const QString& nativePath); // starts the file (its temporary)
     void writeLine(const QString& line);
+    // Writes out the buffer and gives the file its name. Does nothing when no file is open (also
+    // after a failure, which has already dropped the file).
     void close();
     bool isOpen() const { return m_file.isOpen(); }
-    QString fileName() const { return m_file.fileName(); }
+    QString fileName() const { return m_path; }
 
-private:
+    // Removes the temporaries that an interrupted process left in a folder (a path of this machine).
+    // Only safe while no other writer uses the folder (see FolderLock).
+    static void removeLeftovers(const QString& nativeFolder);
+    // Makes writes fail as on a full disk once this many more bytes are written, over all files;
+    // a negative value switches it off (the default). For tests of write failures.
+    static void simulateFullDisk(qint64 freeBytes);
+
+  private:
     void flush();
-    QFile m_file;
+    [[noreturn]] void fail(const QString& what, const QString& reason);
+    QFile m_file;   // the temporary
+    QString m_path; // the file's own name
     QByteArray m_buffer;
+};
+
+class FolderLock {
+  public:
+    enum class Result { Locked, Busy, Failed };
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() { unlock(); }
+    // Takes the lock of a folder (a path of this machine): Busy while another process (or another
+    // lock of this process) holds it, Failed when the lock file cannot be made.
+    Result lock(const QString& nativeFolder);
+    void unlock();
+    bool isLocked() const { return m_fd >= 0; }
+
+  private:
+    int m_fd = -1;
+    QByteArray m_path;
 };

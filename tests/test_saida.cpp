@@ -1,0 +1,475 @@
+// Export output that is never broken, mixed or half-written: line breaks stored in database texts,
+// a write failure in the middle of a run (injected in the channel, and a real full disk where the
+// tests may mount one), and two processes running into one output folder.
+//
+// Started with "--execucao <folder> <mode>" the executable is a second process of its own: it makes
+// its own database and runs the driver into the given output folder (see ExecucaoFilha).
+#include "testenv.h"
+#include "vistateste.h"
+
+#include "export/Funcoes.h"
+#include "export/Geracao.h"
+#include "platform/dates.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "registers/RegisterFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+const QStringList kScripts = {"geracao/base.sql", "empenhos/data.sql"};
+constexpr int kFevereiro = 1;
+
+// The files of a folder (hidden ones too) with their contents.
+QMap<QString, QByteArray> conteudo(const QString& pasta) {
+    QMap<QString, QByteArray> out;
+    const QDir d(pasta);
+    for (const QString& nome : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out.insert(nome, ReadAll(d.filePath(nome)));
+    return out;
+}
+
+// Names of files that are neither export files nor the lock of a running generation.
+QStringList estranhos(const QString& pasta) {
+    QStringList out;
+    for (const QString& nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!nome.endsWith(".txt") && nome != ".vedir.lock") out << nome;
+    return out;
+}
+
+// A line break anywhere but at the end of a line.
+QString quebraSolta(const QByteArray& dados) {
+    for (qsizetype i = 0; i < dados.size(); ++i) {
+        if (dados[i] == '\r' && (i + 1 == dados.size() || dados[i + 1] != '\n'))
+            return QStringLiteral("CR alone at byte %1").arg(i);
+        if (dados[i] == '\n' && (i == 0 || dados[i - 1] != '\r'))
+            return QStringLiteral("LF alone at byte %1").arg(i);
+    }
+    return {};
+}
+
+void preparaRegistros() {
+    for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao})
+        CriaRegistroVazio(r);
+}
+
+OpcoesGeracao opcoesMensais(const QString& local) {
+    OpcoesGeracao op;
+    op.entidade = "00 - CONSOLIDADO";
+    op.mes = kFevereiro;
+    op.local = local;
+    op.anual = false;
+    op.mensal = true;
+    return op;
+}
+
+QString mensagemOcupada(const QString& pastaNativa) {
+    return QStringLiteral(
+               "A pasta \"%1\" está sendo usada por outra geração de arquivos. Aguarde o fim dela e "
+               "gere os arquivos novamente.")
+        .arg(QDir::cleanPath(pastaNativa + "VEDIR"));
+}
+
+// The second process: its own database, a run of February into the folder. Mode "uma" runs to the
+// end; mode "trava" stops inside "Empenho.txt" (after its first line) and waits to be killed.
+// What the run showed goes to the standard output, one message a line.
+int ExecucaoFilha(const QString& pastaNativa, const QString& modo) {
+    TestEnv env;
+    env.createDatabase(kScripts);
+    env.openDataModule();
+    preparaRegistros();
+    ScriptedDialogs dialogs;
+    VistaTeste vista;
+    Geracao g(vista);
+    g.defineIntervaloBombeio(0);
+    if (modo == "trava") {
+        vista.aoBombear = [&] {
+            if (g.emExecucao() && vista.nomes().endsWith("Empenho.txt") && g.Status == "A") {
+                std::fputs("escrevendo\n", stdout);
+                std::fflush(stdout);
+                for (;;)
+                    QThread::sleep(1);
+            }
+        };
+    }
+    try {
+        g.Gera(opcoesMensais(ProgramFolder(pastaNativa)));
+    } catch (const AppError& e) {
+        std::fputs(qPrintable("ERRO: " + e.message() + "\n"), stdout);
+        return 2;
+    }
+    for (const QString& t : dialogs.texts())
+        std::fputs(qPrintable(t + "\n"), stdout);
+    return 0;
+}
+} // namespace
+
+class TestSaida : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    QString saidaNativa; // the output folder, a path of this machine ending with "/"
+
+    QString vedir() const { return saidaNativa + "VEDIR/"; }
+    // A complete run of February into a folder of its own: the files as they are when nothing fails.
+    QMap<QString, QByteArray> execucaoInteira(QStringList* ordem = nullptr) {
+        const QString pasta = env->root() + "inteira/";
+        QDir().mkpath(pasta);
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoesMensais(ProgramFolder(pasta)));
+        dialogs->shown.clear();
+        if (ordem) *ordem = vista.nomes();
+        return conteudo(pasta + "VEDIR/");
+    }
+    // Every export file a run leaves in the folder: the old file of its name, or the whole new one.
+    void velhosOuInteiros(const QMap<QString, QByteArray>& velhos,
+                          const QMap<QString, QByteArray>& inteiros) {
+        const auto agora = conteudo(vedir());
+        for (auto it = agora.begin(); it != agora.end(); ++it) {
+            if (!it.key().endsWith(".txt")) continue;
+            QVERIFY2(it.value() == velhos.value(it.key()) || it.value() == inteiros.value(it.key()),
+                     qPrintable(it.key() + " is neither its old file nor the whole new one"));
+        }
+    }
+    QStringList rodaFilho(const QString& modo, int* codigo = nullptr) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {"--execucao", saidaNativa, modo});
+        if (!p.waitForFinished(240000)) {
+            p.kill();
+            p.waitForFinished();
+            return {"<no end>"};
+        }
+        if (codigo) *codigo = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+  private slots:
+    void init() {
+        env = std::make_unique<TestEnv>();
+        env->createDatabase(kScripts);
+        env->openDataModule();
+        preparaRegistros();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        saidaNativa = env->root() + "saida/";
+        QDir().mkpath(saidaNativa);
+    }
+    void cleanup() {
+        TextFileChannel::simulateFullDisk(-1);
+        dialogs.reset();
+        env.reset();
+        SetShortDateFormat("dd/mm/yyyy");
+    }
+
+    // Line breaks stored in the database never split a line: a process number, an agreement number
+    // and a supplier's document with CR and LF give the very files that the same values without
+    // them give (rule S writes a blank where a break stood, rules N and D drop it).
+    void lineBreaksInDatabaseTexts() {
+        const char* mudancas[] = {
+            // supplier documents (type N in "Empenho.txt", "Nota.txt" and "Bilhete.txt")
+            "UPDATE DESFOR SET INSMF = SUBSTRING(INSMF FROM 1 FOR 3) || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+            "SUBSTRING(INSMF FROM 4) WHERE CHAR_LENGTH(INSMF) <= 18",
+            // process and agreement numbers (type S): a blank becomes a break, a break follows the text
+            "UPDATE CADLIC SET NUMPRO = REPLACE(NUMPRO, ' ', ASCII_CHAR(10)) || ASCII_CHAR(13) || "
+            "ASCII_CHAR(10)",
+            "UPDATE CADCONV SET NUMCONV = REPLACE(NUMCONV, ' ', ASCII_CHAR(13)) || ASCII_CHAR(10)",
+            // invoice and ticket numbers, names and destinations (type C)
+            "UPDATE NOTA SET NOTA = NOTA || ASCII_CHAR(13) WHERE CHAR_LENGTH(NOTA) < 10",
+            "UPDATE DESPESAD SET DESTINO = REPLACE(DESTINO, ' ', ASCII_CHAR(10))",
+        };
+        for (const char* sql : mudancas)
+            DM->Conexao.execute(QString::fromLatin1(sql), {});
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        for (const char* nome : {"Empenho.txt", "Nota.txt", "Bilhete.txt"})
+            COMPARE_FILE(vedir() + nome, FixturePath(QStringLiteral("empenhos/consolidado/") + nome));
+        // Every file of the run ends its lines, and only its lines, with CR LF.
+        for (auto [nome, dados] : conteudo(vedir()).asKeyValueRange()) {
+            const QString solta = quebraSolta(dados);
+            QVERIFY2(solta.isEmpty(), qPrintable(nome + ": " + solta));
+        }
+    }
+
+    // The channel: a file takes its name only when it is closed whole; a failure to create, write or
+    // close leaves the old file of that name as it was and no temporary.
+    void channelFailure_data() {
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<qint64>("livres");
+        QTest::addColumn<QString>("falha"); // "" when the file closes whole
+        QTest::newRow("whole") << 300 << qint64(-1) << "";
+        QTest::newRow("disk full in the middle, while writing") << 300 << qint64(100000) << "gravar";
+        QTest::newRow("disk full when the last lines go out") << 3 << qint64(1500) << "gravar";
+        QTest::newRow("no room at all") << 1 << qint64(0) << "gravar";
+    }
+    void channelFailure() {
+        QFETCH(int, linhas);
+        QFETCH(qint64, livres);
+        QFETCH(QString, falha);
+        const QString caminho = saidaNativa + "Contas.txt";
+        QFile antigo(caminho);
+        QVERIFY(antigo.open(QIODevice::WriteOnly));
+        antigo.write("conteudo antigo\r\n");
+        antigo.close();
+        const QString linha(998, u'x');
+        TextFileChannel canal;
+        TextFileChannel::simulateFullDisk(livres);
+        QString erro;
+        try {
+            canal.rewrite(caminho);
+            // While it is written the file lies beside its name under a name of its own.
+            const QStringList aoLado = QDir(saidaNativa).entryList(QDir::Files);
+            QCOMPARE(aoLado.size(), 2);
+            for (const QString& n : aoLado) {
+                QVERIFY2(n == "Contas.txt" || (n.startsWith("Contas.txt.") && !n.endsWith(".txt")),
+                         qPrintable(n));
+            }
+            for (int i = 0; i < linhas; ++i)
+                canal.writeLine(linha);
+            QCOMPARE(ReadAll(caminho), QByteArray("conteudo antigo\r\n"));
+            canal.close();
+        } catch (const FileError& e) {
+            erro = e.message();
+        }
+        QCOMPARE(QDir(saidaNativa).entryList(QDir::Files), QStringList{"Contas.txt"});
+        if (falha.isEmpty()) {
+            QVERIFY2(erro.isEmpty(), qPrintable(erro));
+            QCOMPARE(QFileInfo(caminho).size(), qint64(linhas) * 1000);
+            return;
+        }
+        // The message names the export file, as the user knows it.
+        QCOMPARE(erro.left(erro.indexOf(": ")),
+                 QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\"").arg(falha, caminho));
+        QCOMPARE(ReadAll(caminho), QByteArray("conteudo antigo\r\n"));
+        QVERIFY(!canal.isOpen());
+        canal.close(); // the cancel closes a dropped file without an error
+        QCOMPARE(ReadAll(caminho), QByteArray("conteudo antigo\r\n"));
+    }
+
+    void channelCannotCreate() {
+        TextFileChannel canal;
+        const QString caminho = saidaNativa + "falta/Nota.txt";
+        QVERIFY_THROWS_EXCEPTION(FileError, canal.rewrite(caminho));
+        QVERIFY(!canal.isOpen());
+        QVERIFY(!QFileInfo::exists(saidaNativa + "falta"));
+    }
+
+    // A disk that fills while "Empenho.txt" is written: the files before it are whole, it keeps its
+    // former content, the later ones too; no temporary is left. The run stops in its running state,
+    // and the cancel closes the file with errors.
+    void writeFailureInTheMiddleOfARun() {
+        QStringList ordem;
+        const auto inteiros = execucaoInteira(&ordem);
+        QDir().mkpath(vedir());
+        QMap<QString, QByteArray> velhos;
+        for (const QString& nome : ordem) {
+            velhos[nome] = "conteudo antigo de " + nome.toLatin1() + "\r\n";
+            QFile f(vedir() + nome);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(velhos[nome]);
+        }
+        qint64 antes = 0;
+        for (const QString& nome : ordem.mid(0, ordem.indexOf("Empenho.txt")))
+            antes += inteiros[nome].size();
+        QVERIFY(inteiros["Empenho.txt"].size() > 2 * 937);
+        // Room for the files before it and one line and a half of it.
+        TextFileChannel::simulateFullDisk(antes + 937 + 400);
+
+        VistaTeste vista;
+        Geracao g(vista);
+        QString erro;
+        try {
+            g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        } catch (const FileError& e) {
+            erro = e.message();
+        }
+        QVERIFY2(erro.startsWith("Erro de entrada/saída ao gravar o arquivo \"" + vedir() + "Empenho.txt\""),
+                 qPrintable(erro));
+        QVERIFY(g.emExecucao());
+        QVERIFY(vista.travada);
+        QCOMPARE(g.Status, QStringLiteral("A"));
+        QCOMPARE(vista.linha("Empenho.txt")->estado, 3);
+        QCOMPARE(estranhos(vedir()), QStringList());
+        for (const QString& nome : ordem) {
+            const bool escrito = ordem.indexOf(nome) < ordem.indexOf("Empenho.txt");
+            QVERIFY2(ReadAll(vedir() + nome) == (escrito ? inteiros[nome] : velhos[nome]), qPrintable(nome));
+        }
+
+        TextFileChannel::simulateFullDisk(-1);
+        g.Cancela();
+        QCOMPARE(vista.linha("Empenho.txt")->registros, QStringLiteral("1"));
+        QCOMPARE(vista.linha("Empenho.txt")->estado, 0);
+        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QVERIFY(!vista.travada);
+        QCOMPARE(g.Status, QStringLiteral("F"));
+        QCOMPARE(ReadAll(vedir() + "Empenho.txt"), velhos["Empenho.txt"]);
+        QCOMPARE(QDir(vedir()).entryList(QDir::Files | QDir::Hidden).size(), ordem.size());
+
+        // The folder is free again: the next run writes every file whole.
+        dialogs->shown.clear();
+        VistaTeste outra;
+        Geracao g2(outra);
+        g2.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(conteudo(vedir()), inteiros);
+    }
+
+    // A cancel keeps the file with the lines written so far under its name, and leaves no temporary.
+    void cancelKeepsTheLinesWritten() {
+        VistaTeste vista;
+        Geracao g(vista);
+        g.defineIntervaloBombeio(0);
+        vista.aoBombear = [&] {
+            if (g.emExecucao() && vista.nomes().endsWith("Empenho.txt") && vista.p1Feitos == 2) g.Cancela();
+        };
+        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        QCOMPARE(ReadAll(vedir() + "Empenho.txt"),
+                 ReadAll(FixturePath("empenhos/consolidado/Empenho.txt")).left(2 * 937));
+        QCOMPARE(vista.linha("Empenho.txt")->estado, 0);
+        QCOMPARE(vista.linha("Empenho.txt")->tamanho, FormataTamanhoKb(2 * 937));
+        QCOMPARE(estranhos(vedir()), QStringList());
+        QVERIFY(!QFileInfo::exists(vedir() + ".vedir.lock"));
+    }
+
+    // A real full disk: the output folder on a small memory file system (only where the tests may
+    // mount one). Wherever the run stops, every file is its old one or the whole new one.
+    void fullDisk() {
+        if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
+        const auto inteiros = execucaoInteira();
+        // An old file (of a page) for each file with lines, and one page more: a new file of one page
+        // takes the place of its old one, a longer one ("Empenho.txt", three pages) finds the disk full.
+        QStringList comLinhas;
+        for (auto [nome, dados] : inteiros.asKeyValueRange())
+            if (!dados.isEmpty()) comLinhas << nome;
+        QVERIFY(inteiros["Empenho.txt"].size() > 2 * 4096);
+        const QByteArray tamanho = "size=" + QByteArray::number((comLinhas.size() + 1) * 4096);
+        if (::mount("tmpfs", QFile::encodeName(saidaNativa).constData(), "tmpfs", 0, tamanho.constData()) !=
+            0)
+            QSKIP("this machine does not mount a file system for the tests");
+        struct Desmonta {
+            QByteArray pasta;
+            ~Desmonta() { ::umount2(pasta.constData(), MNT_DETACH); }
+        } desmonta{QFile::encodeName(saidaNativa)};
+        QDir().mkpath(vedir());
+        QMap<QString, QByteArray> velhos;
+        for (const QString& nome : comLinhas) {
+            velhos[nome] = "antigo\r\n";
+            QFile f(vedir() + nome);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(velhos[nome]) == 8 && f.flush());
+        }
+        VistaTeste vista;
+        Geracao g(vista);
+        QString erro;
+        try {
+            g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        } catch (const FileError& e) {
+            erro = e.message();
+        }
+        QVERIFY2(erro.contains("não há espaço livre no disco"), qPrintable(erro));
+        QCOMPARE(estranhos(vedir()), QStringList());
+        velhosOuInteiros(velhos, inteiros);
+        const QString falhou = QFileInfo(erro.section('"', 1, 1)).fileName();
+        QCOMPARE(ReadAll(vedir() + falhou), velhos[falhou]);
+        g.Cancela();
+        QCOMPARE(vista.linha(falhou)->estado, 0);
+        QCOMPARE(estranhos(vedir()), QStringList());
+        QVERIFY(!QFileInfo::exists(vedir() + ".vedir.lock"));
+        velhosOuInteiros(velhos, inteiros);
+    }
+
+    // Two processes into one output folder, each with its own copy of the database: the second one,
+    // started while the first writes "Empenho.txt", is refused and writes nothing; the first goes on
+    // and every file is whole.
+    void secondProcessIsRefused() {
+        VistaTeste vista;
+        Geracao g(vista);
+        g.defineIntervaloBombeio(0);
+        QStringList filho;
+        int codigo = -1;
+        QMap<QString, QByteArray> antes, depois;
+        vista.aoBombear = [&] {
+            if (filho.isEmpty() && g.emExecucao() && vista.nomes().endsWith("Empenho.txt") &&
+                vista.p1Feitos == 1) {
+                antes = conteudo(vedir());
+                filho = rodaFilho("uma", &codigo);
+                depois = conteudo(vedir());
+            }
+        };
+        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        QCOMPARE(filho, QStringList{mensagemOcupada(saidaNativa)});
+        QCOMPARE(codigo, 0);
+        QVERIFY(antes.contains(".vedir.lock"));
+        QCOMPARE(depois, antes);
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        for (const char* nome : {"Empenho.txt", "Liquida.txt", "Pagamto.txt", "Nota.txt", "Bilhete.txt",
+                                 "Folha.txt", "Diarias.txt", "Estorno.txt", "Retemp.txt"})
+            COMPARE_FILE(vedir() + nome, FixturePath(QStringLiteral("empenhos/consolidado/") + nome));
+        for (auto [nome, dados] : conteudo(vedir()).asKeyValueRange())
+            QVERIFY2(quebraSolta(dados).isEmpty() && (dados.isEmpty() || dados.endsWith("\r\n")),
+                     qPrintable(nome));
+        QCOMPARE(estranhos(vedir()), QStringList());
+    }
+
+    // A run is refused while another process holds the folder, before the window locks; the lock goes
+    // with that process when it is killed, and the next run removes the temporary it left.
+    void lockGoesWithAKilledProcess() {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {"--execucao", saidaNativa, "trava"});
+        QVERIFY(p.waitForStarted());
+        QByteArray saida;
+        while (!saida.contains("escrevendo") && p.state() == QProcess::Running) {
+            p.waitForReadyRead(1000);
+            saida += p.readAllStandardOutput();
+        }
+        QVERIFY2(saida.contains("escrevendo"), saida.constData());
+        const auto antes = conteudo(vedir());
+
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        QCOMPARE(dialogs->texts(), QStringList{mensagemOcupada(saidaNativa)});
+        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(dialogs->shown[0].icon, MsgIcon::Warning);
+        QVERIFY(vista.linhas.isEmpty());
+        QVERIFY(!vista.travada);
+        QVERIFY(!g.emExecucao());
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(conteudo(vedir()), antes);
+        QCOMPARE(estranhos(vedir()).size(), 1); // the other run's "Empenho.txt" being written
+
+        p.kill();
+        QVERIFY(p.waitForFinished());
+        dialogs->shown.clear();
+        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(vista.linhas.size(), 26);
+        COMPARE_FILE(vedir() + "Empenho.txt", FixturePath("empenhos/consolidado/Empenho.txt"));
+        QCOMPARE(estranhos(vedir()), QStringList());
+        QVERIFY(!QFileInfo::exists(vedir() + ".vedir.lock"));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--execucao") == 0) {
+        QCoreApplication app(argc, argv);
+        return ExecucaoFilha(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    TestSaida t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_saida.moc"
