@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "platform/errors.h"
 #include "platform/messagebox.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 
@@ -30,9 +31,24 @@ bool PedePacote(const QStringList& arguments) {
     return arguments.size() > 2 && arguments.at(2) == QStringLiteral("design");
 }
 
+namespace {
+// SIGTERM, SIGINT and SIGHUP end the program as closing its main window does; before the main
+// window exists they only end the message loop that runs (the package window), and the start-up
+// stops there.
+void InstalaSinaisDeTermino() {
+    OnTerminationSignal(qApp, [](int) {
+        if (FrmPrincipalJurn)
+            FrmPrincipalJurn->Encerra();
+        else
+            QCoreApplication::exit(0);
+    });
+}
+} // namespace
+
 int ExecutaPrograma(const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("VED - IR"));
     UseMessageBoxes();
+    InstalaSinaisDeTermino();
 
     std::unique_ptr<TDM> dm;
     try {
@@ -44,6 +60,8 @@ int ExecutaPrograma(const QStringList& arguments) {
         return 1;
     }
     DM = dm.get();
+    // Again, now that the database client has set its own handlers, which these replace.
+    InstalaSinaisDeTermino();
 
     if (PedePacote(arguments)) {
         TFPackage package;
@@ -51,6 +69,10 @@ int ExecutaPrograma(const QStringList& arguments) {
     }
 
     int rc = 0;
+    if (TerminationRequested()) {
+        DM = nullptr;
+        return rc;
+    }
     {
         TFrmPrincipalJurn principal;
         principal.showMaximized();
