@@ -190,7 +190,7 @@ private slots:
             Busca_caminho("TPD");
             QFAIL("expected an error");
         } catch (const AppError& e) {
-            QCOMPARE(e.message(), "Não é possível criar o diretório: " + base + "ARQ2014\\TEMP\\");
+            QCOMPARE(e.message(), "Não é possível criar o diretório: " + base + "ARQ2014/TEMP/");
         }
     }
 };

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(dialogs->texts(), QStringList{"Selecione o Local onde os Arquivos serão Gerados!"});
         // The folder dialog opened at once, where this machine has no court data folder: the home folder.
         QCOMPARE(dialogs->folderStarts, QStringList{QDir::homePath()});
-        QCOMPARE(w.edtLocal->text(), ProgramFolder(saida));
+        QCOMPARE(w.edtLocal->text(), saida + "/");
         QVERIFY(!QDir(saida + "/VEDIR").exists());
 
         bool travadaDurante = false, principalTravado = false;

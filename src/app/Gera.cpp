@@ -19,8 +19,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -71,7 +74,18 @@ TFrmGera::TFrmGera(QWidget* parent) : QWidget(parent), m_geracao(*this) {
 TFrmGera::~TFrmGera() = default;
 
 void TFrmGera::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
+    // The controls scroll where the screen is small (800 by 600); "&Gerar" and "Fecha&r" stay under
+    // them, always in sight.
+    auto* externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    rolagem = new QScrollArea(this);
+    rolagem->setObjectName(QStringLiteral("rolagem"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* conteudo = new QWidget(rolagem);
+    rolagem->setWidget(conteudo);
+    externo->addWidget(rolagem, 1);
+    auto* raiz = new QVBoxLayout(conteudo);
 
     auto* titulo = new QLabel(QStringLiteral("Gerador de Arquivos TXT para o ACP"), this);
     QFont ft = titulo->font();
@@ -187,7 +201,9 @@ void TFrmGera::montaTela() {
     Fechar->setObjectName(QStringLiteral("Fechar"));
     botoes->addWidget(gerar);
     botoes->addWidget(Fechar);
-    raiz->addLayout(botoes);
+    const int margem = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    botoes->setContentsMargins(margem, 0, margem, margem);
+    externo->addLayout(botoes);
 
     connect(sb, &QToolButton::clicked, this, &TFrmGera::sbClick);
     connect(gerar, &QPushButton::clicked, this, &TFrmGera::gerarClick);
@@ -224,14 +240,15 @@ void TFrmGera::FormShow() {
 void TFrmGera::sbClick() {
     const QString pasta = Dialogs::instance().chooseFolder(QStringLiteral("Selecione onde o Arquivo será Gerado"),
                                                            PastaInicialDialogo(), this);
-    if (!pasta.isEmpty()) edtLocal->setText(ProgramFolder(pasta));
+    // The field shows the folder as this machine writes it; the run takes it in the program's form.
+    if (!pasta.isEmpty()) edtLocal->setText(DisplayPath(ProgramFolder(pasta)));
 }
 
 void TFrmGera::gerarClick() {
     OpcoesGeracao op;
     op.entidade = cbent->currentText();
     op.mes = CbMes->currentIndex();
-    op.local = edtLocal->text();
+    op.local = edtLocal->text().trimmed().isEmpty() ? edtLocal->text() : ProgramFolder(edtLocal->text());
     op.anual = boxAnual->isChecked();
     op.mensal = boxMensal->isChecked();
     try {
@@ -242,9 +259,15 @@ void TFrmGera::gerarClick() {
     }
 }
 
+bool TFrmGera::emExecucao() const { return !gerar->isEnabled(); }
+
 void TFrmGera::FecharClick() {
     if (gerar->isEnabled()) {
-        close();
+        // As the main window's child, the frame around the window closes with it.
+        if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            quadro->close();
+        else
+            close();
         return;
     }
     try {

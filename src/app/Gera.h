@@ -14,6 +14,7 @@ class QToolButton;
 class QTreeWidget;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 class TFrmGera : public QWidget, public GeracaoView {
     Q_OBJECT
@@ -33,8 +34,11 @@ public:
     QProgressBar* p2 = nullptr;
     QPushButton* gerar = nullptr;
     QPushButton* Fechar = nullptr;
+    QScrollArea* rolagem = nullptr; // everything above "&Gerar" and "Fecha&r"
 
     Geracao& geracao() { return m_geracao; }
+    // Whether a run is going on (or stopped by an error and not yet cancelled): "&Gerar" is disabled.
+    bool emExecucao() const;
     // The folder dialog's starting folder.
     static QString PastaInicialDialogo();
 

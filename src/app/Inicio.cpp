@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/messagebox.h"
 #include "platform/systemerrors.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -59,11 +60,26 @@ bool PedePacote(const QStringList& arguments) {
     return arguments.size() > 2 && arguments.at(2) == QStringLiteral("design");
 }
 
+namespace {
+// SIGTERM, SIGINT and SIGHUP end the program as closing its main window does; before the main
+// window exists they only end the message loop that runs (the package window), and the start-up
+// stops there.
+void InstalaSinaisDeTermino() {
+    OnTerminationSignal(qApp, [](int) {
+        if (FrmPrincipalJurn)
+            FrmPrincipalJurn->Encerra();
+        else
+            QCoreApplication::exit(0);
+    });
+}
+} // namespace
+
 int ExecutaPrograma(const QStringList& arguments) {
     QApplication::setApplicationName(QStringLiteral("VED - IR"));
     UseMessageBoxes();
     if (!CarregaTraducoesQt())
         std::fprintf(stderr, "VED - IR: as traduções do Qt (qtbase_pt_BR) não estão instaladas.\n");
+    InstalaSinaisDeTermino();
 
     std::unique_ptr<TDM> dm;
     try {
@@ -75,6 +91,8 @@ int ExecutaPrograma(const QStringList& arguments) {
         return 1;
     }
     DM = dm.get();
+    // Again, now that the database client has set its own handlers, which these replace.
+    InstalaSinaisDeTermino();
 
     if (PedePacote(arguments)) {
         TFPackage package;
@@ -82,6 +100,10 @@ int ExecutaPrograma(const QStringList& arguments) {
     }
 
     int rc = 0;
+    if (TerminationRequested()) {
+        DM = nullptr;
+        return rc;
+    }
     {
         TFrmPrincipalJurn principal;
         principal.showMaximized();

@@ -24,8 +24,8 @@ QVector<UnidadePrograma> UnidadesPrograma() {
         {"Unidade", 0},       {"pesConta", 0},       {"cp1252", 0},       {"datapacket", 0},
         {"datatable", 0},     {"dates", 0},          {"firebird", 0},     {"messagebox", 0},
         {"messages", 0},      {"paths", 0},          {"profile", 0},      {"report", 0},
-        {"report_output", 0}, {"report_preview", 0}, {"taxid", 0},        {"textfile", 0},
-        {"value", 0},          {"Classificacao", 0},    {"icons", 0},
+        {"report_output", 0}, {"report_preview", 0}, {"taxid", 0},        {"termination", 0},
+        {"textfile", 0},      {"value", 0},          {"Classificacao", 0}, {"icons", 0},
         {"systemerrors", 0},
     };
 }

@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -198,6 +201,7 @@ TFrmPrincipalJurn::TFrmPrincipalJurn(QWidget* parent) : QMainWindow(parent) {
 
 TFrmPrincipalJurn::~TFrmPrincipalJurn() {
     if (FrmPrincipalJurn == this) FrmPrincipalJurn = nullptr;
+    if (m_encerrando) Dialogs::setQuiet(false);
 }
 
 void TFrmPrincipalJurn::montaTela() {
@@ -424,7 +428,9 @@ void TFrmPrincipalJurn::montaBarraStatus() {
     pane(data, "Data", 274, Qt::AlignHCenter);
     Vrs = new QLabel(StsMain);
     pane(Vrs, "Vrs", 117, Qt::AlignHCenter);
-    pane(new QLabel(QStringLiteral("Brennic Software"), StsMain), "Fabricante", 0, Qt::AlignLeft, 1);
+    auto* fabricante = new QLabel(QStringLiteral("Brennic Software"), StsMain);
+    fabricante->setMinimumWidth(1); // "the rest": on a small screen (800 by 600) it gives way first
+    pane(fabricante, "Fabricante", 0, Qt::AlignLeft, 1);
 }
 
 QUrl TFrmPrincipalJurn::SiteTribunal() {
@@ -436,7 +442,12 @@ QUrl TFrmPrincipalJurn::SiteFabricante() {
 
 void TFrmPrincipalJurn::FormCreate() {
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
-    const QFileInfo orvantex(ExecutableFolder() + QStringLiteral("orvantex.exe"));
+    QFileInfo orvantex(ExecutableFolder() + QStringLiteral("orvantex.exe"));
+    // On this machine the running executable stands for "orvantex.exe" beside it.
+    const QFileInfo executavel(QCoreApplication::applicationFilePath());
+    if (!orvantex.isFile() && executavel.isFile() &&
+        QFileInfo(executavel.absolutePath()) == QFileInfo(ExecutableFolder()))
+        orvantex = executavel;
     if (orvantex.isFile()) {
         setWindowTitle(QStringLiteral("VEXA 8.0 - MODULO VED/IR - (Versão: ") + Versao_exe() +
                        QStringLiteral(") ") + QStringLiteral("- Atualizado dia ") +
@@ -537,6 +548,7 @@ void TFrmPrincipalJurn::sbdividaClick() {
 }
 
 void TFrmPrincipalJurn::sblogClick() {
+    if (m_encerrando) return; // a run that ends with the program opens no viewer
     MostraUltimoLog(this);
 }
 
@@ -556,6 +568,39 @@ void TFrmPrincipalJurn::SPFecharClick() {
     if (AskYesNo(QStringLiteral("Atenção"), QStringLiteral("Deseja sair do Gerador de Arquivos do VED/IR?"),
                  true, MsgIcon::None, QApplication::activeWindow()))
         close();
+}
+
+// ---- The end of the program ----
+
+void TFrmPrincipalJurn::preparaEncerramento() {
+    if (m_encerrando) return;
+    m_encerrando = true;
+    // Whatever still wants to speak (the cancel's own message, the end of the interrupted run) goes
+    // to the standard error output: the program is ending and nobody answers a box any more.
+    Dialogs::setQuiet(true);
+    if (QMdiSubWindow* filha = activeChild()) {
+        // The run returns at its next test of the cancel flag, before control gets back to the loop.
+        if (auto* gera = qobject_cast<TFrmGera*>(filha->widget()); gera && gera->emExecucao())
+            gera->FecharClick();
+    }
+    if (DM) {
+        try {
+            DM->Conexao.rollback(Transacao); // does nothing when no transaction is open
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "VED - IR: %s\n", e.what());
+        }
+    }
+}
+
+void TFrmPrincipalJurn::closeEvent(QCloseEvent* event) {
+    preparaEncerramento();
+    QMainWindow::closeEvent(event);
+}
+
+void TFrmPrincipalJurn::Encerra() {
+    preparaEncerramento();
+    close();
+    QCoreApplication::exit(0);
 }
 
 void TFrmPrincipalJurn::Image1Click() {

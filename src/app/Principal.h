@@ -68,9 +68,16 @@ class TFrmPrincipalJurn : public QMainWindow {
     void SPFecharClick();
     void Image1Click(); // the maker's logo, name and address label
     void Image2Click(); // the court's logo
+    // Ends the program in order, as the close box does, and leaves the message loop with the exit
+    // code 0 (a termination signal: SIGTERM, SIGINT, SIGHUP).
+    void Encerra();
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the main window ends the program: a generation run is cancelled as "Cancela&r" does (the
+    // open file closed, the log so far saved), an open transaction of the account classification is
+    // rolled back, and from then on no message box or question opens.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void FormCreate();
@@ -84,6 +91,8 @@ class TFrmPrincipalJurn : public QMainWindow {
 
     QMdiArea* m_mdi = nullptr;
     std::array<FabricaJanela, QtdJanelasFilhas> m_fabricas;
+    bool m_encerrando = false;
+    void preparaEncerramento();
 };
 
 extern TFrmPrincipalJurn* FrmPrincipalJurn;

@@ -72,7 +72,10 @@ void TDM::Connect() {
     try {
         Conexao.attach(ConexaoParams);
     } catch (const DatabaseError& e) {
-        throw DatabaseError(QStringLiteral("Banco de dados: %1\n%2").arg(NomeBanco, e.message()));
+        // A database of this machine shows as this machine writes paths; a server's as the server reads it.
+        const QString nome =
+            LeConfiguracao(QStringLiteral("Servidor")).isEmpty() ? DisplayPath(NomeBanco) : NomeBanco;
+        throw DatabaseError(QStringLiteral("Banco de dados: %1\n%2").arg(nome, e.message()));
     }
 }
 
@@ -106,7 +109,8 @@ QString LeConfiguracao(const QString& key, const QString& defaultValue) {
 void Garante_pasta(const QString& folder) {
     const QString native = NativePath(folder);
     if (QFileInfo(native).isDir()) return;
-    if (!QDir().mkdir(native)) throw AppError(QStringLiteral("Não é possível criar o diretório: ") + folder);
+    if (!QDir().mkdir(native))
+        throw AppError(QStringLiteral("Não é possível criar o diretório: ") + DisplayPath(folder));
 }
 
 namespace {

@@ -7,16 +7,24 @@
 
 namespace {
 class WidgetDialogs : public Dialogs {
-public:
+  public:
     bool message(const MessageRequest& r, QWidget* owner) override {
         QMessageBox box(owner ? owner : QApplication::activeWindow());
         box.setWindowTitle(r.caption);
         box.setText(r.text);
         switch (r.icon) {
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
         }
         if (r.yesNo) {
             QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
@@ -39,4 +47,6 @@ public:
 WidgetDialogs g_widgetDialogs;
 } // namespace
 
-void UseMessageBoxes() { Dialogs::setStandard(&g_widgetDialogs); }
+void UseMessageBoxes() {
+    Dialogs::setStandard(&g_widgetDialogs);
+}

@@ -32,6 +32,9 @@ public:
     // The standard implementation (not owned): the message boxes, once the program has set them up.
     // Until then messages go to the standard error output and questions take their default answer.
     static void setStandard(Dialogs* dialogs);
+    // While the program ends, no box opens: messages go to the standard error output and questions
+    // take their default answer, whatever implementation is installed.
+    static void setQuiet(bool quiet);
 };
 
 // Conveniences over Dialogs::instance().

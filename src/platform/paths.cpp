@@ -7,6 +7,15 @@ QString NativePath(const QString& windowsPath) {
     return p;
 }
 
+QString DisplayPath(const QString& programPath) {
+    const QString native = NativePath(programPath);
+    QString p;
+    p.reserve(native.size());
+    for (const QChar c : native)
+        if (c != u'/' || !p.endsWith(u'/')) p += c;
+    return p;
+}
+
 QString ProgramFolder(const QString& nativeFolder) {
     QString p = nativeFolder;
     p.replace(u'/', u'\\');

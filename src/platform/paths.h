@@ -6,5 +6,9 @@
 #include <QString>
 
 QString NativePath(const QString& windowsPath);
+// A path as this machine writes it, for the user to read (a message, a field of a window): the native
+// path, with a run of separators (a folder written "/" in the configuration and joined with "\")
+// written once. "C:\Envio\" -> "/Envio/"; "/home/usuario/vexa/\TABDEF\X.XML" -> "/home/usuario/vexa/TABDEF/X.XML".
+QString DisplayPath(const QString& programPath);
 // The other way round: a folder of this machine as the program writes it, ending with "\".
 QString ProgramFolder(const QString& nativeFolder);

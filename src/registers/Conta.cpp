@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -268,7 +269,11 @@ void TFrmConta::voltaNavegacao(bool reabreModulo) {
 
 void TFrmConta::btnfecharClick() {
     if (!emEdicao()) {
-        close();
+        // As the main window's child, the frame around the window closes with it.
+        if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            quadro->close();
+        else
+            close();
         return;
     }
     try {

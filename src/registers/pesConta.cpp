@@ -122,7 +122,8 @@ void TFrmPesConta::FormShow() {
     const QString caminho = CaminhoElenco();
     QString problema;
     if (!QFileInfo(NativePath(caminho)).isFile()) {
-        problema = QStringLiteral("Arquivo do Elenco de Contas do Tribunal não encontrado:\n") + caminho;
+        problema = QStringLiteral("Arquivo do Elenco de Contas do Tribunal não encontrado:\n") +
+                   DisplayPath(caminho);
     } else {
         try {
             DataSource1->recarrega([this, &caminho] {

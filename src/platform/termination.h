@@ -1,0 +1,19 @@
+#pragma once
+// The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) brought into the message loop: the
+// signal handler only writes the signal's number into a pipe, which a socket notifier of the main
+// thread reads; the program then ends in its own orderly way (a run cancelled, its log saved, the
+// database connection closed) instead of dying in the middle or going on with a dead connection.
+#include <QObject>
+
+#include <functional>
+
+// Installs the handlers of the three signals and calls `onSignal` with the signal's number on the
+// thread of `context`, from its message loop, while `context` lives. A later call replaces the
+// action. Install it after the database client has been loaded and connected: the client sets
+// handlers of its own for SIGINT and SIGTERM that shut its connections down and leave the process
+// running, and these replace them. Returns false (with the reason on the standard error output)
+// when the pipe or a handler cannot be set up.
+bool OnTerminationSignal(QObject* context, std::function<void(int)> onSignal);
+
+// Whether one of the three signals has arrived since the handlers were installed.
+bool TerminationRequested();

@@ -1,0 +1,305 @@
+// How the program's windows close and how the program ends: "Fecha&r" closes the whole child window;
+// the main window's close box and the termination signals end a run in order (the run cancelled,
+// the log saved, no box) and the program with status 0; the child windows speak to the main window
+// through signals; paths show as this machine writes them; the caption names the running
+// executable; the generator window fits small screens.
+#include "testenv.h"
+
+#include "app/Gera.h"
+#include "app/Principal.h"
+#include "platform/datapacket.h"
+#include "platform/dates.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "registers/RegisterFiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+
+namespace {
+const QString kPerguntaSair = QStringLiteral("Deseja sair do Gerador de Arquivos do VED/IR?");
+const QString kCancelada = QStringLiteral("Geração dos Arquivos Cancelada!!!");
+
+QStringList ArquivosEm(const QString& pasta) {
+    return QDir(pasta).entryList(QDir::Files);
+}
+} // namespace
+
+class TestEncerramento : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+    // The installation of a run: database, the three register files the run requires, the output folder.
+    void preparaInstalacao() {
+        env->createDatabase({"geracao/base.sql"});
+        CriaRegistroVazio(ArquivoUnidade);
+        CriaRegistroVazio(ArquivoOrdenador);
+        CriaRegistroVazio(ArquivoLegislacao);
+        QVERIFY(QDir().mkpath(env->root() + "Envio"));
+    }
+    QString errolog() const { return NativePath(Busca_caminho("D")) + "ERROLOG.XML"; }
+
+  private slots:
+    void init() {
+        env = std::make_unique<TestEnv>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup() {
+        dialogs.reset();
+        env.reset();
+        SetShortDateFormat("dd/mm/yyyy");
+    }
+
+    // "Fecha&r" of an idle window closes its frame as well; the next "&Sair" then asks to exit.
+    void fecharFechaAJanelaInteira_data() {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<QString>("fechar");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("generator") << "SBGerar"
+                                   << "Fechar"
+                                   << "Gerador de Arquivos";
+        QTest::newRow("classification") << "sbconta"
+                                        << "btnfechar"
+                                        << "Classificação do Elenco do Plano de Contas";
+        QTest::newRow("register window") << "sblegis"
+                                         << "btnfechar"
+                                         << "";
+    }
+    void fecharFechaAJanelaInteira() {
+        QFETCH(QString, botao);
+        QFETCH(QString, fechar);
+        QFETCH(QString, titulo);
+        preparaInstalacao();
+        env->openDataModule();
+        TFrmPrincipalJurn principal;
+        principal.show();
+        principal.findChild<QToolButton*>(botao)->click();
+        QPointer<QMdiSubWindow> filha = principal.activeChild();
+        QVERIFY(filha);
+        if (!titulo.isEmpty()) QCOMPARE(filha->widget()->windowTitle(), titulo);
+        auto* botaoFechar = filha->widget()->findChild<QAbstractButton*>(fechar);
+        QVERIFY(botaoFechar);
+        botaoFechar->click();
+        QTRY_VERIFY(!filha);
+        QVERIFY(principal.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(dialogs->shown.isEmpty());
+        dialogs->answers = {false};
+        principal.SPFechar->click();
+        QCOMPARE(dialogs->texts(), QStringList{kPerguntaSair});
+        QVERIFY(principal.isVisible());
+    }
+
+    // The generator window's signals reach the main window that created it, and only that one.
+    void sinaisDaJanelaDeGeracao() {
+        preparaInstalacao();
+        env->openDataModule();
+        TFrmPrincipalJurn principal;
+        principal.show();
+        principal.SBGerar->click();
+        auto* gera = qobject_cast<TFrmGera*>(principal.activeChild()->widget());
+        QVERIFY(gera);
+        emit gera->HabilitaBotoes(false);
+        for (QToolButton* b : {principal.SBGerar, principal.sblog, principal.SbUnidade, principal.sbOrdenador,
+                               principal.sbconta, principal.sblegis, principal.sbdivida, principal.SPFechar})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        emit gera->HabilitaBotoes(true);
+        QVERIFY(principal.SPFechar->isEnabled());
+        // The log viewer: no log has been saved yet, so the viewer's own message shows.
+        emit gera->MostraLog();
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivo de Log não Econtrado!"});
+
+        TFrmGera avulsa; // not created by the main window
+        emit avulsa.HabilitaBotoes(false);
+        QVERIFY(principal.SBGerar->isEnabled());
+    }
+
+    // The close box during a run: the run is cancelled (its log saved), no box shows, and the
+    // main window goes; the program's boxes come back once the main window is destroyed.
+    void fecharDuranteGeracaoCancelaSemMensagem() {
+        preparaInstalacao();
+        env->openDataModule();
+        auto principal = std::make_unique<TFrmPrincipalJurn>();
+        principal->show();
+        principal->SBGerar->click();
+        QPointer<TFrmGera> gera = qobject_cast<TFrmGera*>(principal->activeChild()->widget());
+        gera->edtLocal->setText(DisplayPath(ProgramFolder(env->root() + "Envio")));
+        bool rodando = false;
+        QTimer::singleShot(0, principal.get(), [&] {
+            rodando = gera->emExecucao();
+            principal->close();
+        });
+        gera->gerar->click();
+        QVERIFY(rodando);
+        QVERIFY(!principal->isVisible());
+        QVERIFY(gera && !gera->emExecucao());
+        QVERIFY2(dialogs->shown.isEmpty(), qPrintable(dialogs->texts().join('|')));
+        QVERIFY(QFileInfo::exists(errolog()));
+        QVERIFY(ArquivosEm(env->root() + "Envio/VEDIR").size() < 29);
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        principal.reset();
+        ShowMessage("Atenção", "depois", MsgIcon::Warning);
+        QCOMPARE(dialogs->texts(), QStringList{"depois"});
+    }
+
+    // A real signal sent to the program in the middle of a run, or its close box there: the run is
+    // cancelled, the log saved, and the program ends at once with status 0, leaving the database
+    // free for the next program.
+    void terminoNoMeioDaGeracao_data() {
+        QTest::addColumn<int>("sinal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("close box") << 0;
+    }
+    void terminoNoMeioDaGeracao() {
+        QFETCH(int, sinal);
+        preparaInstalacao();
+        const QDateTime inicio = QDateTime::currentDateTime().addSecs(-2);
+        QProcess programa;
+        programa.start(QStringLiteral(VEDIR_ENCERRAMENTO_HELPER),
+                       {env->root(), sinal ? QStringLiteral("signal") : QStringLiteral("close")});
+        QVERIFY(programa.waitForStarted());
+        QElapsedTimer espera;
+        espera.start();
+        while (!programa.readAllStandardOutput().contains("RUNNING")) {
+            QVERIFY2(espera.elapsed() < 60000 && programa.state() == QProcess::Running,
+                     programa.readAllStandardError().constData());
+            programa.waitForReadyRead(200);
+        }
+        if (sinal) QCOMPARE(::kill(static_cast<pid_t>(programa.processId()), sinal), 0);
+        QVERIFY2(programa.waitForFinished(5000), "the program did not end within 5 s");
+        const QString erros = QString::fromUtf8(programa.readAllStandardError());
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(programa.exitCode() == 0, qPrintable(erros));
+        QVERIFY2(erros.contains(kCancelada), qPrintable(erros));
+        QVERIFY2(!erros.contains("shutdown", Qt::CaseInsensitive), qPrintable(erros));
+        // The log so far is saved; the run did not go on.
+        QVERIFY(QFileInfo(errolog()).lastModified() >= inicio);
+        DataTable log;
+        LoadDataPacket(log, errolog());
+        QVERIFY(ArquivosEm(env->root() + "Envio/VEDIR").size() < 29);
+        // The database is free and sound.
+        TDM& dm = env->openDataModule();
+        dm.CdsAux.close();
+        dm.QrAux.CommandText = "select count(*) from TABEMPRESA";
+        dm.QrAux.Params.clear();
+        dm.CdsAux.open();
+        QCOMPARE(dm.CdsAux.recordCount(), 1);
+    }
+
+    // Paths as this machine writes them, for display; the program's own form stays inside.
+    void caminhosExibidos_data() {
+        QTest::addColumn<QString>("programa");
+        QTest::addColumn<QString>("exibido");
+        QTest::newRow("drive") << "C:\\Envio\\"
+                               << "/Envio/";
+        QTest::newRow("program form") << "\\home\\usuario\\envio\\"
+                                      << "/home/usuario/envio/";
+        QTest::newRow("native") << "/home/usuario/envio/"
+                                << "/home/usuario/envio/";
+        QTest::newRow("mixed") << "/home/usuario/vexa/\\TABDEF\\ELENCO_VEDIR.XML"
+                               << "/home/usuario/vexa/TABDEF/ELENCO_VEDIR.XML";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void caminhosExibidos() {
+        QFETCH(QString, programa);
+        QFETCH(QString, exibido);
+        QCOMPARE(DisplayPath(programa), exibido);
+    }
+
+    // The folder field shows the chosen folder as this machine writes it; the run writes there.
+    void pastaDoGeradorNaFormaDaMaquina() {
+        preparaInstalacao();
+        env->openDataModule();
+        TFrmGera w;
+        w.show();
+        const QString saida = env->root() + "Envio";
+        dialogs->folders.push_back(saida);
+        w.sb->click();
+        QCOMPARE(w.edtLocal->text(), saida + "/");
+        w.boxAnual->setChecked(false);
+        w.gerar->click();
+        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Sucesso!"});
+        QVERIFY(QFileInfo::exists(saida + "/VEDIR/Unidade.txt"));
+        QCOMPARE(PastaDestino, ProgramFolder(saida));
+    }
+
+    // Beside no "orvantex.exe", the running executable gives the caption its moment.
+    void legendaDoExecutavel() {
+        SetExecutableFolder(QCoreApplication::applicationDirPath());
+        QVERIFY(!QFileInfo::exists(ExecutableFolder() + "orvantex.exe"));
+        TFrmPrincipalJurn janela;
+        const QDateTime modificado = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+        QCOMPARE(janela.windowTitle(), "VEXA 8.0 - MODULO VED/IR - (Versão: 8.21.14.19) - Atualizado dia " +
+                                           DateTimeToStr(modificado));
+    }
+
+    // The generator window in the main window on a small screen: "&Gerar" and "Fecha&r" in sight,
+    // the legend in sight or a scroll away.
+    void telaPequena_data() {
+        QTest::addColumn<QSize>("tela");
+        QTest::addColumn<bool>("semRolagem");
+        QTest::newRow("1024x768") << QSize(1024, 768) << true;
+        QTest::newRow("800x600") << QSize(800, 600) << false;
+    }
+    void telaPequena() {
+        QFETCH(QSize, tela);
+        QFETCH(bool, semRolagem);
+        preparaInstalacao();
+        env->openDataModule();
+        TFrmPrincipalJurn principal;
+        principal.setWindowState(Qt::WindowNoState);
+        principal.setGeometry(QRect(QPoint(0, 0), tela));
+        principal.show();
+        principal.SBGerar->click();
+        auto* gera = qobject_cast<TFrmGera*>(principal.activeChild()->widget());
+        QVERIFY(gera);
+        QCoreApplication::processEvents();
+        QCOMPARE(principal.size(), tela);
+        auto visivel = [&](QWidget* w) {
+            const QRect r(w->mapTo(&principal, QPoint(0, 0)), w->size());
+            return w->isVisible() && principal.rect().contains(r);
+        };
+        QVERIFY(visivel(gera->gerar));
+        QVERIFY(visivel(gera->Fechar));
+        QScrollArea* rolagem = gera->rolagem;
+        QWidget* viewport = rolagem->viewport();
+        for (const char* texto : {"Arquivo Gerado com Sucesso", "Arquivo Criado com Erros",
+                                  "Arquivo sendo Preenchido", "Arquivo sem Registros"}) {
+            QLabel* legenda = nullptr;
+            for (QLabel* l : gera->findChildren<QLabel*>())
+                if (l->text() == QString::fromUtf8(texto)) legenda = l;
+            QVERIFY(legenda);
+            if (!semRolagem) rolagem->ensureWidgetVisible(legenda);
+            const QRect r(legenda->mapTo(viewport, QPoint(0, 0)), legenda->size());
+            QVERIFY2(viewport->rect().contains(r), texto);
+            QVERIFY(visivel(legenda));
+        }
+        if (semRolagem) {
+            QCOMPARE(rolagem->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(rolagem->verticalScrollBar()->maximum(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestEncerramento)
+#include "test_encerramento.moc"
