@@ -126,7 +126,8 @@ private slots:
 
         // The chain whose client dataset takes a command text of its own runs the one given.
         dm.CdsConpla_tce.CommandText = QStringLiteral("SELECT 1 AS X FROM RDB$DATABASE");
-        QCOMPARE(dm.Consulta(dm.CdsConpla_tce, QStringLiteral("SELECT EMPRESA FROM TABEMPRESA")).recordCount(), 3);
+        QCOMPARE(
+            dm.Consulta(dm.CdsConpla_tce, QStringLiteral("SELECT EMPRESA FROM TABEMPRESA")).recordCount(), 3);
 
         try {
             dm.Consulta(QStringLiteral("SELECT NADA FROM TABELA_QUE_NAO_EXISTE"));

@@ -20,11 +20,13 @@ class TestFirebird : public QObject {
     // of this question.
     static QString held(FbConnection& c) {
         auto cur = c.openQuery(QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM MON$TRANSACTIONS T WHERE T.MON$ATTACHMENT_ID = CURRENT_CONNECTION), "
+            "SELECT "
+            "(SELECT COUNT(*) FROM MON$TRANSACTIONS T WHERE T.MON$ATTACHMENT_ID = CURRENT_CONNECTION), "
             "(SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = CURRENT_CONNECTION) "
             "FROM RDB$DATABASE"));
         if (!cur->next()) return {};
-        return QStringLiteral("%1 transactions, %2 statements").arg(cur->value(0).asString(), cur->value(1).asString());
+        return QStringLiteral("%1 transactions, %2 statements")
+            .arg(cur->value(0).asString(), cur->value(1).asString());
     }
 
     QStringList row(FbConnection& c, int id, const QStringList& columns) {
@@ -215,17 +217,22 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             if (round == 1) c.startTransaction(TransactionDesc{});
             for (int i = 0; i < 10; ++i) {
-                fails("unknown table", [&] { c.openQuery(QStringLiteral("SELECT NADA FROM TABELA_QUE_NAO_EXISTE")); });
-                fails("too few values", [&] { c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE ID = ?")); });
-                fails("a value of another type",
-                      [&] { c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE ID = ?"), {Value::text("x")}); });
+                fails("unknown table",
+                      [&] { c.openQuery(QStringLiteral("SELECT NADA FROM TABELA_QUE_NAO_EXISTE")); });
+                fails("too few values",
+                      [&] { c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE ID = ?")); });
+                fails("a value of another type", [&] {
+                    c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE ID = ?"), {Value::text("x")});
+                });
                 fails("a text the connection cannot hold",
                       [&] { readAll(QStringLiteral("SELECT NOME FROM TEXTOS_UTF8 WHERE ID = 2")); });
                 fails("a blob the connection cannot hold",
                       [&] { readAll(QStringLiteral("SELECT TEXTO FROM TEXTOS_UTF8 ORDER BY ID")); });
-                fails("a statement with too many values",
-                      [&] { c.execute(QStringLiteral("UPDATE TIPOS SET NOME = NOME"), {Value::integer(1)}); });
-                fails("a key violation", [&] { c.execute(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (1)")); });
+                fails("a statement with too many values", [&] {
+                    c.execute(QStringLiteral("UPDATE TIPOS SET NOME = NOME"), {Value::integer(1)});
+                });
+                fails("a key violation",
+                      [&] { c.execute(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (1)")); });
             }
             // A normal query and a blob read follow at once.
             QCOMPARE(row(c, 1, {"TEXTO"}).value(0), QString::fromUtf8("Memorial descritivo: atenção"));
@@ -237,7 +244,9 @@ private slots:
             if (round == 1) {
                 QVERIFY(c.inTransaction());
                 // The transaction's own work survives the failures inside it.
-                QCOMPARE(c.execute(QStringLiteral("UPDATE TIPOS SET NOME = ? WHERE ID = 4"), {Value::text("meio")}), 1);
+                QCOMPARE(c.execute(QStringLiteral("UPDATE TIPOS SET NOME = ? WHERE ID = 4"),
+                                   {Value::text("meio")}),
+                         1);
                 QCOMPARE(row(c, 4, {"NOME"}).value(0), QStringLiteral("meio"));
                 c.rollback(TransactionDesc{});
             }
@@ -278,7 +287,8 @@ private slots:
         FbConnection::createDatabase(p);
         FbConnection fresh;
         fresh.attach(p);
-        auto cur = fresh.openQuery(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+        auto cur =
+            fresh.openQuery(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
         QVERIFY(cur->next());
         QCOMPARE(cur->value(0).asString(), QStringLiteral("1"));
         cur.reset();
