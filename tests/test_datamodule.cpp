@@ -90,6 +90,62 @@ private slots:
         }
     }
 
+    // One call runs a query on a chain: the new command text and values replace the old ones, the
+    // chain holds the rows until the next caller closes it, and a failing query leaves the chain usable.
+    void queryHelper() {
+        TestEnv env;
+        env.createDatabase({QStringLiteral("demo/demo.sql")});
+        TDM& dm = env.openDataModule();
+        ClientDataSet& aux = dm.Consulta(
+            QStringLiteral("SELECT EMPRESA, NOME FROM TABEMPRESA WHERE EMPRESA >= ? ORDER BY EMPRESA"),
+            {Value::integer(2)});
+        QCOMPARE(&aux, &dm.CdsAux);
+        QCOMPARE(aux.recordCount(), 2);
+        QCOMPARE(aux.asString("NOME"), QString::fromUtf8("CÂMARA MUNICIPAL DE SANTA AURORA"));
+        // The values of one query never reach the next.
+        QCOMPARE(dm.Consulta(QStringLiteral("SELECT MEXER FROM CADCLI")).recordCount(), 1);
+        QVERIFY(dm.QrAux.Params.isEmpty());
+
+        // Another chain, opened in the caller's own way (as the run reads its rows).
+        int opened = 0;
+        bool closedBefore = false;
+        ClientDataSet& cds =
+            dm.Consulta(dm.Cds, QStringLiteral("SELECT SIGLA FROM TABEMPRESA WHERE SIGLA STARTING WITH ?"),
+                        {Value::text("CM")}, [&](ClientDataSet& c) {
+                            ++opened;
+                            closedBefore = !c.active();
+                            c.open();
+                        });
+        QCOMPARE(&cds, &dm.Cds);
+        QCOMPARE(opened, 1);
+        QVERIFY(closedBefore);
+        QCOMPARE(cds.recordCount(), 1);
+        QCOMPARE(cds.asString("SIGLA"), QStringLiteral("CMSA"));
+        // Each chain keeps its own rows.
+        QCOMPARE(dm.CdsAux.asString("mexer").trimmed(), QStringLiteral("2013"));
+
+        // The chain whose client dataset takes a command text of its own runs the one given.
+        dm.CdsConpla_tce.CommandText = QStringLiteral("SELECT 1 AS X FROM RDB$DATABASE");
+        QCOMPARE(
+            dm.Consulta(dm.CdsConpla_tce, QStringLiteral("SELECT EMPRESA FROM TABEMPRESA")).recordCount(), 3);
+
+        try {
+            dm.Consulta(QStringLiteral("SELECT NADA FROM TABELA_QUE_NAO_EXISTE"));
+            QFAIL("expected an error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE")), qPrintable(e.message()));
+        }
+        QVERIFY(!dm.CdsAux.active());
+        QCOMPARE(dm.Consulta(QStringLiteral("SELECT EMPRESA FROM TABEMPRESA")).recordCount(), 3);
+        // A dataset without a provider runs no query.
+        try {
+            dm.Consulta(dm.CdsXML, QStringLiteral("SELECT EMPRESA FROM TABEMPRESA"));
+            QFAIL("expected an error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Missing data provider or data packet"));
+        }
+    }
+
     void registerLoaderForgetsItsFilter() {
         TestEnv env;
         env.createDatabase();

@@ -8,11 +8,26 @@
 
 #include <QTest>
 
+#include <functional>
+
 class TestFirebird : public QObject {
     Q_OBJECT
     TestEnv env;
     QString database;
     ConnectionParams params;
+
+    // The transactions and statements that the connection holds in the database, besides the ones
+    // of this question.
+    static QString held(FbConnection& c) {
+        auto cur = c.openQuery(QStringLiteral(
+            "SELECT "
+            "(SELECT COUNT(*) FROM MON$TRANSACTIONS T WHERE T.MON$ATTACHMENT_ID = CURRENT_CONNECTION), "
+            "(SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = CURRENT_CONNECTION) "
+            "FROM RDB$DATABASE"));
+        if (!cur->next()) return {};
+        return QStringLiteral("%1 transactions, %2 statements")
+            .arg(cur->value(0).asString(), cur->value(1).asString());
+    }
 
     QStringList row(FbConnection& c, int id, const QStringList& columns) {
         auto cur = c.openQuery(QStringLiteral("SELECT %1 FROM TIPOS WHERE ID = ?").arg(columns.join(u',')),
@@ -178,6 +193,108 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("nao-existe.fdb")), qPrintable(e.message()));
         }
         QVERIFY(!missing.connected());
+    }
+
+    // Every failure gives back what it took from the client library: after failing prepares, bound
+    // values that do not fit, failing fetches and blob reads, and failing statements, repeated, the
+    // connection holds no more transactions and statements than before, still answers, and detaches.
+    void failuresLeaveNothingOpen() {
+        FbConnection c;
+        c.attach(params);
+        const QString baseline = held(c);
+        auto fails = [&](const char* what, const std::function<void()>& step) {
+            try {
+                step();
+                QFAIL(qPrintable(QStringLiteral("expected an error: ") + QLatin1String(what)));
+            } catch (const DatabaseError&) {
+            }
+        };
+        auto readAll = [&](const QString& sql) {
+            auto cur = c.openQuery(sql);
+            while (cur->next()) {
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) c.startTransaction(TransactionDesc{});
+            for (int i = 0; i < 10; ++i) {
+                fails("unknown table",
+                      [&] { c.openQuery(QStringLiteral("SELECT NADA FROM TABELA_QUE_NAO_EXISTE")); });
+                fails("too few values",
+                      [&] { c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE ID = ?")); });
+                fails("a value of another type", [&] {
+                    c.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE ID = ?"), {Value::text("x")});
+                });
+                fails("a text the connection cannot hold",
+                      [&] { readAll(QStringLiteral("SELECT NOME FROM TEXTOS_UTF8 WHERE ID = 2")); });
+                fails("a blob the connection cannot hold",
+                      [&] { readAll(QStringLiteral("SELECT TEXTO FROM TEXTOS_UTF8 ORDER BY ID")); });
+                fails("a statement with too many values", [&] {
+                    c.execute(QStringLiteral("UPDATE TIPOS SET NOME = NOME"), {Value::integer(1)});
+                });
+                fails("a key violation",
+                      [&] { c.execute(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (1)")); });
+            }
+            // A normal query and a blob read follow at once.
+            QCOMPARE(row(c, 1, {"TEXTO"}).value(0), QString::fromUtf8("Memorial descritivo: atenção"));
+            auto cur = c.openQuery(QStringLiteral("SELECT TEXTO, NOME FROM TEXTOS_UTF8 WHERE ID = 3"));
+            QVERIFY(cur->next());
+            QCOMPARE(cur->value(0).asString(), QString::fromUtf8("Memória"));
+            QCOMPARE(cur->value(1).asString(), QString::fromUtf8("São"));
+            cur.reset();
+            if (round == 1) {
+                QVERIFY(c.inTransaction());
+                // The transaction's own work survives the failures inside it.
+                QCOMPARE(c.execute(QStringLiteral("UPDATE TIPOS SET NOME = ? WHERE ID = 4"),
+                                   {Value::text("meio")}),
+                         1);
+                QCOMPARE(row(c, 4, {"NOME"}).value(0), QStringLiteral("meio"));
+                c.rollback(TransactionDesc{});
+            }
+            QCOMPARE(held(c), baseline);
+        }
+        // Detaching with a transaction running rolls it back; the connection attaches again.
+        const QString name = row(c, 4, {"NOME"}).value(0);
+        c.startTransaction(TransactionDesc{});
+        c.execute(QStringLiteral("UPDATE TIPOS SET NOME = 'perdido' WHERE ID = 4"));
+        c.detach();
+        QVERIFY(!c.connected());
+        QVERIFY(!c.inTransaction());
+        c.attach(params);
+        QCOMPARE(row(c, 4, {"NOME"}).value(0), name);
+    }
+
+    // A database that cannot be created, again and again, leaves the client library and the other
+    // connections as they were; one that can is created, detached, and attached by this connection alone.
+    void createDatabaseFailuresLeaveNothingOpen() {
+        FbConnection c;
+        c.attach(params);
+        const QString baseline = held(c);
+        ConnectionParams p = params;
+        for (int i = 0; i < 10; ++i) {
+            for (const QString& path : {database, env.root() + QStringLiteral("nao/existe/novo.fdb")}) {
+                p.database = path;
+                try {
+                    FbConnection::createDatabase(p);
+                    QFAIL("expected an error");
+                } catch (const DatabaseError& e) {
+                    QVERIFY(!e.message().isEmpty());
+                }
+            }
+        }
+        QCOMPARE(held(c), baseline);
+        QCOMPARE(row(c, 2, {"NOME"}).value(0), QStringLiteral("O'Brien"));
+        p.database = env.root() + QStringLiteral("novo.fdb");
+        FbConnection::createDatabase(p);
+        FbConnection fresh;
+        fresh.attach(p);
+        auto cur =
+            fresh.openQuery(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+        QVERIFY(cur->next());
+        QCOMPARE(cur->value(0).asString(), QStringLiteral("1"));
+        cur.reset();
+        fresh.detach();
+        QVERIFY(!fresh.connected());
+        c.detach();
     }
 };
 

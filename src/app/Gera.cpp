@@ -222,10 +222,7 @@ void TFrmGera::showEvent(QShowEvent* event) {
 }
 
 void TFrmGera::FormShow() {
-    DM->CdsAux.close();
-    DM->QrAux.CommandText = QStringLiteral("SELECT * FROM TABEMPRESA");
-    DM->QrAux.Params.clear();
-    DM->CdsAux.open();
+    DM->Consulta(QStringLiteral("SELECT * FROM TABEMPRESA"));
     cbent->clear();
     cbent->addItem(QStringLiteral("00 - CONSOLIDADO"));
     for (DM->CdsAux.first(); !DM->CdsAux.eof(); DM->CdsAux.next()) {

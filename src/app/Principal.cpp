@@ -465,10 +465,7 @@ void TFrmPrincipalJurn::FormShow() {
     if (!DM) return;
     try {
         DM->Connect();
-        DM->CdsAux.close();
-        DM->QrAux.CommandText = QStringLiteral("SELECT MEXER FROM CADCLI");
-        DM->QrAux.Params.clear();
-        DM->CdsAux.open();
+        DM->Consulta(QStringLiteral("SELECT MEXER FROM CADCLI"));
         DM->CdsAux.first();
         Exerc->setText(QStringLiteral("Ex: ") + DM->CdsAux.asString(QStringLiteral("mexer")));
     } catch (const std::exception& e) {

@@ -98,6 +98,26 @@ void TDM::CRTemp_ConexaoBeforeConnect() {
 
 void TDM::CdsXMLAfterClose(DataTable& dataSet) { dataSet.clearFilter(); }
 
+ClientDataSet& TDM::Consulta(const QString& sql, const QVector<Value>& params) {
+    return Consulta(CdsAux, sql, params);
+}
+
+ClientDataSet& TDM::Consulta(ClientDataSet& cadeia, const QString& sql, const QVector<Value>& params,
+                             const std::function<void(ClientDataSet&)>& abre) {
+    SqlDataset* consulta = cadeia.provider();
+    if (!consulta) throw AppError(QStringLiteral("Missing data provider or data packet"));
+    cadeia.close();
+    // The text given here is the one that runs, also on the chain whose client dataset takes its own.
+    cadeia.CommandText.clear();
+    consulta->CommandText = sql;
+    consulta->Params = params;
+    if (abre)
+        abre(cadeia);
+    else
+        cadeia.open();
+    return cadeia;
+}
+
 // ---- Configuration and path reader ----
 
 QString VexaIniPath() { return ExecutableFolder() + QStringLiteral("vexa.ini"); }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The SQL side of a query chain: the command text and the values of its "?" marks.
@@ -55,6 +56,15 @@ public:
     ClientDataSet CdsConpla_tce{&Conexao, &QrConpla_tce};
     ClientDataSet CdsCliente{&Conexao, &QRCliente};
     ClientDataSet CdsLogo{&Conexao, &QrLogo};
+
+    // Runs a query on a query chain (CdsAux unless another is named): closes its client dataset, gives
+    // its SQL dataset the command text and the values of the "?" marks in order, opens it and returns
+    // it holding every row. The rows stay until the next caller closes the chain. `abre` opens the
+    // chain in the caller's own way (the run reads the rows while it pumps the queue); without it the
+    // client dataset opens.
+    ClientDataSet& Consulta(const QString& sql, const QVector<Value>& params = {});
+    ClientDataSet& Consulta(ClientDataSet& cadeia, const QString& sql, const QVector<Value>& params = {},
+                            const std::function<void(ClientDataSet&)>& abre = {});
 
     // Datasets without a provider
     ClientDataSet CdsXML; // the generator's register loader

@@ -193,11 +193,7 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     // The run state: every value the queries receive is produced and checked here.
     aguardaConsultaAbandonada();
     const QString mes = kMeses[op.mes].left(2);
-    DM->CdsAux.close();
-    DM->QrAux.CommandText = QStringLiteral("select * from cadcli");
-    DM->QrAux.Params.clear();
-    DM->CdsAux.open();
-    const QString ano = DM->CdsAux.asString(QStringLiteral("mexer"));
+    const QString ano = DM->Consulta(QStringLiteral("select * from cadcli")).asString(QStringLiteral("mexer"));
     const QString ultimo = Ultimo_dia(mes, ano);
     const QString entidade = op.entidade.left(2);
     auto digitos = [](const QString& s, int n) {
@@ -249,12 +245,10 @@ void Geracao::Gera(const OpcoesGeracao& op) {
 
     m_view.p2Define((op.anual ? 6 : 0) + (op.mensal ? 26 : 0), 0);
 
-    DM->CdsConpla_tce.close();
-    DM->CdsConpla_tce.CommandText = QStringLiteral(
+    DM->Consulta(DM->CdsConpla_tce, QStringLiteral(
         "SELECT A.BALCO, CASE WHEN A.N7 <> A.BALCO THEN A.N7 WHEN A.N6 <> A.BALCO THEN A.N6 WHEN A.N5 <> "
         "A.BALCO THEN A.N5 WHEN A.N4 <> A.BALCO THEN A.N4 WHEN A.N3 <> A.BALCO THEN A.N3 WHEN A.N2 <> A.BALCO "
-        "THEN A.N2 WHEN A.N1 <> A.BALCO THEN A.N1 END AS NIVEL_SUPERIOR FROM CONPLA_TCE A ");
-    DM->CdsConpla_tce.open();
+        "THEN A.N2 WHEN A.N1 <> A.BALCO THEN A.N1 END AS NIVEL_SUPERIOR FROM CONPLA_TCE A "));
     DM->CdsConpla_tce.setIndexFieldName(QStringLiteral("BALCO"));
 
     for (const Gerador& g : OrdemExecucao()) {
@@ -437,10 +431,7 @@ void Geracao::abreFonte(ArquivoExportacao& a, DataTable*& fonte) {
         // The previous file's filter names a column of its own query: it never reaches the rows of
         // this one (the entity filter is set again once the rows are in).
         DM->Cds.clearFilter();
-        DM->Qr.CommandText = a.sql;
-        DM->Qr.Params = a.parametros;
-        AbreConsulta(DM->Cds);
-        fonte = &DM->Cds;
+        fonte = &DM->Consulta(DM->Cds, a.sql, a.parametros, [this](ClientDataSet& cds) { AbreConsulta(cds); });
         break;
     }
     case ArquivoExportacao::Fonte::Registro: {

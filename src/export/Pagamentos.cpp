@@ -81,11 +81,8 @@ QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
     tabela.open();
     tabela.emptyTable();
 
-    ClientDataSet& cds = DM->Cds;
-    cds.close();
-    DM->Qr.CommandText = kSql;
-    DM->Qr.Params = mesEAno();
-    geracao.AbreConsulta(cds);
+    ClientDataSet& cds =
+        DM->Consulta(DM->Cds, kSql, mesEAno(), [&geracao](ClientDataSet& c) { geracao.AbreConsulta(c); });
     if (Cancelado == 1) return {};
     if (Entidade != QStringLiteral("00"))
         cds.setFilterEquals(QStringLiteral("EMPRESA"), Entidade);

@@ -38,6 +38,26 @@ QString decodeMessage(const char* text) {
     throw DatabaseError(decodeMessage(buffer));
 }
 
+// Runs the operation that ends an interface and gives it back when it succeeds (detach, commit,
+// rollback, free, close): only then does the holder let go of it, so after a failure the holder still
+// gives it back.
+template <typename T, typename End> void finish(FbRef<T>& ref, End end) {
+    end(*ref);
+    (void)ref.release();
+}
+
+// Rolls back a transaction that a failure leaves behind (a transaction given back unended would stay
+// open until its attachment ends); when the rollback fails too, the holder gives it back.
+void rollbackAfterFailure(FbRef<ITransaction>& t) noexcept {
+    if (!t) return;
+    try {
+        Status st;
+        finish(t, [&](ITransaction& x) { x.rollback(&st); });
+    } catch (...) {
+    }
+    t.reset();
+}
+
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetWin1252 = 53;
 
@@ -88,27 +108,22 @@ void appendTpb(IXpbBuilder* tpb, ThrowStatusWrapper* st, const TransactionDesc& 
 
 // Input message for the "?" marks of a statement, typed after the values given.
 struct InputMessage {
-    IMessageMetadata* meta = nullptr;
+    FbRef<IMessageMetadata> meta;
     QByteArray buffer;
-    ~InputMessage() {
-        if (meta) meta->release();
-    }
 };
 
 void buildInput(IStatement* stmt, const QVector<Value>& params, InputMessage& in) {
     Status st;
-    IMessageMetadata* declared = stmt->getInputMetadata(&st);
+    FbRef<IMessageMetadata> declared(stmt->getInputMetadata(&st));
     const unsigned count = declared->getCount(&st);
-    if (count != static_cast<unsigned>(params.size())) {
-        declared->release();
+    if (count != static_cast<unsigned>(params.size()))
         throw DatabaseError(QStringLiteral("O comando espera %1 parâmetros e recebeu %2.").arg(count).arg(params.size()));
-    }
     if (count == 0) {
-        in.meta = declared;
+        in.meta = std::move(declared);
         return;
     }
-    IMetadataBuilder* builder = declared->getBuilder(&st);
-    declared->release();
+    FbRef<IMetadataBuilder> builder(declared->getBuilder(&st));
+    declared.reset();
     QVector<QByteArray> texts(count);
     for (unsigned i = 0; i < count; ++i) {
         const Value& v = params[static_cast<int>(i)];
@@ -162,8 +177,8 @@ void buildInput(IStatement* stmt, const QVector<Value>& params, InputMessage& in
             builder->setScale(&st, i, -d.scale);
         }
     }
-    in.meta = builder->getMetadata(&st);
-    builder->release();
+    in.meta.reset(builder->getMetadata(&st));
+    builder.reset();
     in.buffer = QByteArray(static_cast<qsizetype>(in.meta->getMessageLength(&st)), '\0');
     char* buf = in.buffer.data();
     for (unsigned i = 0; i < count; ++i) {
@@ -224,10 +239,22 @@ void buildInput(IStatement* stmt, const QVector<Value>& params, InputMessage& in
 }
 } // namespace
 
+// ---- Holders ----
+
+void FbReleaser::operator()(IProvider* p) const noexcept { p->release(); }
+void FbReleaser::operator()(IAttachment* p) const noexcept { p->release(); }
+void FbReleaser::operator()(ITransaction* p) const noexcept { p->release(); }
+void FbReleaser::operator()(IStatement* p) const noexcept { p->release(); }
+void FbReleaser::operator()(IResultSet* p) const noexcept { p->release(); }
+void FbReleaser::operator()(IBlob* p) const noexcept { p->release(); }
+void FbReleaser::operator()(IMessageMetadata* p) const noexcept { p->release(); }
+void FbReleaser::operator()(IMetadataBuilder* p) const noexcept { p->release(); }
+void FbReleaser::operator()(IXpbBuilder* p) const noexcept { p->dispose(); }
+
 // ---- FbCursor ----
 
-FbCursor::FbCursor(FbConnection* connection, ITransaction* ownTransaction)
-    : m_connection(connection), m_ownTransaction(ownTransaction) {}
+FbCursor::FbCursor(FbConnection* connection, FbRef<ITransaction> ownTransaction)
+    : m_connection(connection), m_ownTransaction(std::move(ownTransaction)) {}
 
 FbCursor::~FbCursor() {
     try {
@@ -238,30 +265,41 @@ FbCursor::~FbCursor() {
 }
 
 void FbCursor::close() {
+    // Taken out of the cursor first: it is closed whatever fails below. After a failure the holders
+    // give back the rows and the statement, and the own transaction is rolled back.
+    FbRef<ITransaction> own = std::move(m_ownTransaction);
+    FbRef<IStatement> statement = std::move(m_statement);
+    FbRef<IMessageMetadata> meta = std::move(m_meta);
+    FbRef<IResultSet> resultSet = std::move(m_resultSet);
+    m_transaction = nullptr;
     try {
         Status st;
-        if (m_resultSet) {
-            IResultSet* rs = m_resultSet;
-            m_resultSet = nullptr;
-            rs->close(&st);
-        }
-        if (m_meta) {
-            m_meta->release();
-            m_meta = nullptr;
-        }
-        if (m_statement) {
-            IStatement* s = m_statement;
-            m_statement = nullptr;
-            s->free(&st);
-        }
-        if (m_ownTransaction) {
-            ITransaction* t = m_ownTransaction;
-            m_ownTransaction = nullptr;
-            t->commit(&st);
-        }
+        if (resultSet) finish(resultSet, [&](IResultSet& x) { x.close(&st); });
+        meta.reset();
+        if (statement) finish(statement, [&](IStatement& x) { x.free(&st); });
+        if (own) finish(own, [&](ITransaction& x) { x.commit(&st); });
     } catch (const FbException& e) {
+        resultSet.reset();
+        statement.reset();
+        rollbackAfterFailure(own);
         raise(e);
     }
+}
+
+// Ends a cursor that failed to open: frees its statement and rolls back its own transaction; what
+// fails here is given back by the holders.
+void FbCursor::abandon() noexcept {
+    FbRef<ITransaction> own = std::move(m_ownTransaction);
+    FbRef<IStatement> statement = std::move(m_statement);
+    m_resultSet.reset();
+    m_meta.reset();
+    m_transaction = nullptr;
+    try {
+        Status st;
+        if (statement) finish(statement, [&](IStatement& x) { x.free(&st); });
+    } catch (...) {
+    }
+    rollbackAfterFailure(own);
 }
 
 int FbCursor::columnIndex(const QString& name) const {
@@ -361,7 +399,7 @@ void FbCursor::decodeRow() {
             ISC_QUAD id;
             std::memcpy(&id, data, sizeof id);
             Status st;
-            IBlob* blob = m_connection->m_attachment->openBlob(&st, m_transaction, &id, 0, nullptr);
+            FbRef<IBlob> blob(m_connection->m_attachment->openBlob(&st, m_transaction, &id, 0, nullptr));
             QByteArray bytes;
             char chunk[32768];
             for (;;) {
@@ -370,7 +408,7 @@ void FbCursor::decodeRow() {
                 if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) bytes.append(chunk, got);
                 else break;
             }
-            blob->close(&st);
+            finish(blob, [&](IBlob& x) { x.close(&st); });
             out = c.subType == 1 ? Value::text(cp1252::decode(bytes)) : Value::blob(bytes);
             break;
         }
@@ -394,23 +432,15 @@ void FbConnection::attach(const ConnectionParams& p) {
     if (m_attachment) return;
     try {
         Status st;
-        IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        FbRef<IXpbBuilder> dpb(util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.toLatin1().constData());
         if (!p.role.isEmpty()) dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
-        IProvider* provider = master()->getDispatcher();
-        try {
-            m_attachment = provider->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st),
-                                                    dpb->getBuffer(&st));
-        } catch (...) {
-            provider->release();
-            dpb->dispose();
-            throw;
-        }
-        provider->release();
-        dpb->dispose();
+        FbRef<IProvider> provider(master()->getDispatcher());
+        m_attachment.reset(provider->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                                    dpb->getBuffer(&st)));
     } catch (const FbException& e) {
         raise(e);
     }
@@ -418,16 +448,14 @@ void FbConnection::attach(const ConnectionParams& p) {
 
 void FbConnection::detach() {
     if (!m_attachment) return;
+    // The connection is detached whatever fails: what cannot be ended here is given back by its holder,
+    // the transaction first, then the attachment, which ends what still runs in it.
+    FbRef<IAttachment> attachment = std::move(m_attachment);
+    FbRef<ITransaction> transaction = std::move(m_transaction);
     try {
         Status st;
-        if (m_transaction) {
-            ITransaction* t = m_transaction;
-            m_transaction = nullptr;
-            t->rollback(&st);
-        }
-        IAttachment* a = m_attachment;
-        m_attachment = nullptr;
-        a->detach(&st);
+        if (transaction) finish(transaction, [&](ITransaction& x) { x.rollback(&st); });
+        finish(attachment, [&](IAttachment& x) { x.detach(&st); });
     } catch (const FbException& e) {
         raise(e);
     }
@@ -436,17 +464,15 @@ void FbConnection::detach() {
 void FbConnection::createDatabase(const ConnectionParams& p) {
     try {
         Status st;
-        IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        FbRef<IXpbBuilder> dpb(util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_set_db_charset, p.charset.toLatin1().constData());
         dpb->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
-        IProvider* provider = master()->getDispatcher();
-        IAttachment* a = provider->createDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st),
-                                                  dpb->getBuffer(&st));
-        a->detach(&st);
-        provider->release();
-        dpb->dispose();
+        FbRef<IProvider> provider(master()->getDispatcher());
+        FbRef<IAttachment> attachment(provider->createDatabase(&st, p.database.toUtf8().constData(),
+                                                               dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+        finish(attachment, [&](IAttachment& x) { x.detach(&st); });
     } catch (const FbException& e) {
         raise(e);
     }
@@ -462,13 +488,11 @@ void FbConnection::cancelOperation() {
     }
 }
 
-ITransaction* FbConnection::startImplicit() {
+FbRef<ITransaction> FbConnection::startImplicit() {
     Status st;
-    IXpbBuilder* tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
-    appendTpb(tpb, &st, TransactionDesc{});
-    ITransaction* t = m_attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-    tpb->dispose();
-    return t;
+    FbRef<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+    appendTpb(tpb.get(), &st, TransactionDesc{});
+    return FbRef<ITransaction>(m_attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
 }
 
 void FbConnection::startTransaction(const TransactionDesc& desc) {
@@ -476,10 +500,9 @@ void FbConnection::startTransaction(const TransactionDesc& desc) {
     if (m_transaction) throw DatabaseError(QStringLiteral("Já existe uma transação ativa."));
     try {
         Status st;
-        IXpbBuilder* tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
-        appendTpb(tpb, &st, desc);
-        m_transaction = m_attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-        tpb->dispose();
+        FbRef<IXpbBuilder> tpb(util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+        appendTpb(tpb.get(), &st, desc);
+        m_transaction.reset(m_attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
         m_transactionId = desc.transactionId;
     } catch (const FbException& e) {
         raise(e);
@@ -489,9 +512,9 @@ void FbConnection::startTransaction(const TransactionDesc& desc) {
 void FbConnection::commit(const TransactionDesc&) {
     if (!m_transaction) throw DatabaseError(QStringLiteral("Nenhuma transação ativa."));
     try {
+        // A failed commit leaves the transaction running, for the caller to roll back.
         Status st;
-        m_transaction->commit(&st);
-        m_transaction = nullptr;
+        finish(m_transaction, [&](ITransaction& x) { x.commit(&st); });
     } catch (const FbException& e) {
         raise(e);
     }
@@ -499,11 +522,10 @@ void FbConnection::commit(const TransactionDesc&) {
 
 void FbConnection::rollback(const TransactionDesc&) {
     if (!m_transaction) return;
+    FbRef<ITransaction> transaction = std::move(m_transaction);
     try {
         Status st;
-        ITransaction* t = m_transaction;
-        m_transaction = nullptr;
-        t->rollback(&st);
+        finish(transaction, [&](ITransaction& x) { x.rollback(&st); });
     } catch (const FbException& e) {
         raise(e);
     }
@@ -511,91 +533,75 @@ void FbConnection::rollback(const TransactionDesc&) {
 
 std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVector<Value>& params) {
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
-    ITransaction* own = nullptr;
     std::unique_ptr<FbCursor> cursor;
     try {
-        if (!m_transaction) own = startImplicit();
-        cursor.reset(new FbCursor(this, own));
-        own = nullptr;
-        cursor->m_transaction = cursor->m_ownTransaction ? cursor->m_ownTransaction : m_transaction;
+        cursor.reset(new FbCursor(this, m_transaction ? FbRef<ITransaction>() : startImplicit()));
+        cursor->m_transaction = cursor->m_ownTransaction ? cursor->m_ownTransaction.get() : m_transaction.get();
         Status st;
         const QByteArray text = cp1252::encode(sql);
-        cursor->m_statement = m_attachment->prepare(&st, cursor->m_transaction, 0, text.constData(), 3,
-                                                    IStatement::PREPARE_PREFETCH_METADATA);
+        cursor->m_statement.reset(m_attachment->prepare(&st, cursor->m_transaction, 0, text.constData(), 3,
+                                                        IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
-        buildInput(cursor->m_statement, params, in);
-        cursor->m_meta = cursor->m_statement->getOutputMetadata(&st);
-        const unsigned count = cursor->m_meta->getCount(&st);
+        buildInput(cursor->m_statement.get(), params, in);
+        cursor->m_meta.reset(cursor->m_statement->getOutputMetadata(&st));
+        IMessageMetadata* meta = cursor->m_meta.get();
+        const unsigned count = meta->getCount(&st);
         cursor->m_fields.reserve(count);
         cursor->m_columns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             FbCursor::Column c;
-            c.type = cursor->m_meta->getType(&st, i) & ~1u;
-            c.subType = static_cast<unsigned>(cursor->m_meta->getSubType(&st, i));
-            c.length = cursor->m_meta->getLength(&st, i);
-            c.scale = cursor->m_meta->getScale(&st, i);
-            c.charset = cursor->m_meta->getCharSet(&st, i);
-            c.offset = cursor->m_meta->getOffset(&st, i);
-            c.nullOffset = cursor->m_meta->getNullOffset(&st, i);
+            c.type = meta->getType(&st, i) & ~1u;
+            c.subType = static_cast<unsigned>(meta->getSubType(&st, i));
+            c.length = meta->getLength(&st, i);
+            c.scale = meta->getScale(&st, i);
+            c.charset = meta->getCharSet(&st, i);
+            c.offset = meta->getOffset(&st, i);
+            c.nullOffset = meta->getNullOffset(&st, i);
             cursor->m_columns.append(c);
             FieldDef f;
-            f.name = cp1252::decode(QByteArray(cursor->m_meta->getAlias(&st, i)));
+            f.name = cp1252::decode(QByteArray(meta->getAlias(&st, i)));
             f.type = fieldTypeOf(c.type, c.scale, c.subType);
             f.width = (c.type == SQL_TEXT || c.type == SQL_VARYING) ? static_cast<int>(c.length) : 0;
             cursor->m_fields.append(f);
         }
-        cursor->m_buffer = QByteArray(static_cast<qsizetype>(cursor->m_meta->getMessageLength(&st)), '\0');
+        cursor->m_buffer = QByteArray(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
         cursor->m_row = Row(static_cast<int>(count));
-        cursor->m_resultSet = cursor->m_statement->openCursor(&st, cursor->m_transaction, in.meta,
-                                                              in.buffer.isEmpty() ? nullptr : in.buffer.data(),
-                                                              cursor->m_meta, 0);
+        cursor->m_resultSet.reset(cursor->m_statement->openCursor(
+            &st, cursor->m_transaction, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(), meta, 0));
     } catch (const FbException& e) {
-        if (own) {
-            Status st2;
-            try { own->rollback(&st2); } catch (...) {}
-        }
-        if (cursor && cursor->m_ownTransaction) {
-            Status st2;
-            try {
-                if (cursor->m_statement) { cursor->m_statement->free(&st2); cursor->m_statement = nullptr; }
-                cursor->m_ownTransaction->rollback(&st2);
-            } catch (...) {}
-            cursor->m_ownTransaction = nullptr;
-        }
+        if (cursor) cursor->abandon();
         raise(e);
+    } catch (...) {
+        if (cursor) cursor->abandon();
+        throw;
     }
     return cursor;
 }
 
 qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
-    ITransaction* own = nullptr;
-    IStatement* stmt = nullptr;
+    FbRef<ITransaction> own;
     try {
         Status st;
         if (!m_transaction) own = startImplicit();
-        ITransaction* tra = own ? own : m_transaction;
+        ITransaction* tra = own ? own.get() : m_transaction.get();
         const QByteArray text = cp1252::encode(sql);
-        stmt = m_attachment->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        FbRef<IStatement> stmt(
+            m_attachment->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
-        buildInput(stmt, params, in);
-        stmt->execute(&st, tra, in.meta, in.buffer.isEmpty() ? nullptr : in.buffer.data(), nullptr, nullptr);
+        buildInput(stmt.get(), params, in);
+        stmt->execute(&st, tra, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(), nullptr, nullptr);
         const qint64 affected = static_cast<qint64>(stmt->getAffectedRecords(&st));
-        stmt->free(&st);
-        stmt = nullptr;
-        if (own) {
-            own->commit(&st);
-            own = nullptr;
-        }
+        finish(stmt, [&](IStatement& x) { x.free(&st); });
+        if (own) finish(own, [&](ITransaction& x) { x.commit(&st); });
         return affected;
     } catch (const FbException& e) {
-        Status st2;
-        try {
-            if (stmt) stmt->free(&st2);
-            if (own) own->rollback(&st2);
-        } catch (...) {
-        }
+        // The statement's holder has given it back, which frees it; the implicit transaction's work is undone.
+        rollbackAfterFailure(own);
         raise(e);
+    } catch (...) {
+        rollbackAfterFailure(own);
+        throw;
     }
 }
 

@@ -12,12 +12,36 @@
 #include <memory>
 
 namespace Firebird {
+class IProvider;
 class IAttachment;
 class ITransaction;
 class IStatement;
 class IResultSet;
+class IBlob;
 class IMessageMetadata;
+class IMetadataBuilder;
+class IXpbBuilder;
 } // namespace Firebird
+
+// Gives one reference to a Firebird interface back to the client library: release() for the
+// reference-counted interfaces, dispose() for the parameter-block builder. The client library frees a
+// statement and detaches an attachment (ending what runs in it) given back unended; a transaction
+// given back unended stays open until its attachment ends, so a failure rolls it back first.
+struct FbReleaser {
+    void operator()(Firebird::IProvider* p) const noexcept;
+    void operator()(Firebird::IAttachment* p) const noexcept;
+    void operator()(Firebird::ITransaction* p) const noexcept;
+    void operator()(Firebird::IStatement* p) const noexcept;
+    void operator()(Firebird::IResultSet* p) const noexcept;
+    void operator()(Firebird::IBlob* p) const noexcept;
+    void operator()(Firebird::IMessageMetadata* p) const noexcept;
+    void operator()(Firebird::IMetadataBuilder* p) const noexcept;
+    void operator()(Firebird::IXpbBuilder* p) const noexcept;
+};
+
+// The owner of one Firebird interface: every interface the program gets from the client library is
+// held by one, so a path that throws gives it back.
+template <typename T> using FbRef = std::unique_ptr<T, FbReleaser>;
 
 // A transaction descriptor: the transaction id under which a transaction is started, committed
 // and rolled back, and its isolation level.
@@ -58,15 +82,16 @@ public:
 
 private:
     friend class FbConnection;
-    FbCursor(FbConnection* connection, Firebird::ITransaction* ownTransaction);
+    FbCursor(FbConnection* connection, FbRef<Firebird::ITransaction> ownTransaction);
     void decodeRow();
+    void abandon() noexcept;
 
     FbConnection* m_connection;
-    Firebird::ITransaction* m_ownTransaction; // an implicit transaction, committed on close
-    Firebird::ITransaction* m_transaction = nullptr;
-    Firebird::IStatement* m_statement = nullptr;
-    Firebird::IResultSet* m_resultSet = nullptr;
-    Firebird::IMessageMetadata* m_meta = nullptr;
+    FbRef<Firebird::ITransaction> m_ownTransaction; // an implicit transaction, committed on close
+    Firebird::ITransaction* m_transaction = nullptr; // the one the query runs in: its own or the connection's
+    FbRef<Firebird::IStatement> m_statement;
+    FbRef<Firebird::IMessageMetadata> m_meta;
+    FbRef<Firebird::IResultSet> m_resultSet;
     QVector<FieldDef> m_fields;
     struct Column {
         unsigned type, subType, length, offset, nullOffset, charset;
@@ -107,9 +132,9 @@ public:
 
 private:
     friend class FbCursor;
-    Firebird::ITransaction* startImplicit();
-    Firebird::IAttachment* m_attachment = nullptr;
-    Firebird::ITransaction* m_transaction = nullptr;
+    FbRef<Firebird::ITransaction> startImplicit();
+    FbRef<Firebird::IAttachment> m_attachment;
+    FbRef<Firebird::ITransaction> m_transaction;
     quint32 m_transactionId = 0;
 };
 

@@ -69,10 +69,7 @@ void TFrmUnidade::FormShow() {
     } semeadura{CdsxmlTag};
     CdsxmlTag = 1;
     if (!DM) throw AppError(QStringLiteral("Não há conexão com o banco de dados."));
-    DM->CdsAux.close();
-    DM->QrAux.CommandText = QStringLiteral("select CGC,clnt1 from cadcli");
-    DM->QrAux.Params.clear();
-    DM->CdsAux.open();
+    DM->Consulta(QStringLiteral("select CGC,clnt1 from cadcli"));
     DM->CdsAux.first();
 
     Cdsxml.close();
