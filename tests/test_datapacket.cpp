@@ -16,10 +16,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+#include <QSet>
+
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +146,20 @@ bool setBrazilianNumeric(const QString& folder) {
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
     qputenv("LOCPATH", folder.toLocal8Bit());
     return std::setlocale(LC_NUMERIC, "pt_BR.UTF-8") != nullptr;
+}
+
+// Whether a lock can be taken on a file of entries that is not among expected: no one holds it.
+bool lockable(const QString& folder, const QStringList& entries, const QStringList& expected) {
+    for (const QString& entry : entries) {
+        if (expected.contains(entry)) continue;
+        const int fd =
+            ::open(QFile::encodeName(QDir(folder).filePath(entry)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        if (free) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -450,6 +471,31 @@ class TestDataPacket : public QObject {
         QTest::newRow("bad i4")
             << packet(fields, "<ROW TIPO=\"1\"/><ROW TIPO=\"1,5\"/>") << false
             << "o valor \"1,5\" do campo TIPO no registro 2 não é um número inteiro válido";
+        QTest::newRow("i4 beyond 32 bits")
+            << packet(fields, "<ROW TIPO=\"99999999999\"/>") << false
+            << "o valor \"99999999999\" do campo TIPO no registro 1 não é um número inteiro de -2147483648 a "
+               "2147483647";
+        QTest::newRow("i4 beyond 32 bits, fixed fields")
+            << packet(fields, "<ROW TIPO=\"1\"/><ROW TIPO=\"-2147483649\"/>") << true
+            << "o valor \"-2147483649\" do campo TIPO no registro 2 não é um número inteiro de -2147483648 a "
+               "2147483647";
+        QTest::newRow("i8 into a 32-bit field")
+            << packet("<FIELD attrname=\"ARQUIVO\" fieldtype=\"string\" WIDTH=\"30\"/>"
+                      "<FIELD attrname=\"TIPO\" fieldtype=\"i8\"/>"
+                      "<FIELD attrname=\"LEI\" fieldtype=\"string\" WIDTH=\"16\"/>",
+                      "<ROW TIPO=\"2147483648\"/>")
+            << true << "o valor \"2147483648\" do campo TIPO no registro 1 não é um número inteiro de";
+        QTest::newRow("name Windows-1252 lacks, UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+                          "<FIELDS><FIELD attrname=\"TIPO\xCE\xA9\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+                          "<ROWDATA><ROW TIPO\xCE\xA9=\"1\"/></ROWDATA></DATAPACKET>")
+            << false
+            << "o nome de campo \"TIPOΩ\" tem o caractere \"Ω\", que a codificação Windows-1252 não "
+               "representa";
+        QTest::newRow("name Windows-1252 lacks, character reference")
+            << packet(fields + "<FIELD attrname=\"X&#x1F600;\" fieldtype=\"i4\"/>", "") << true
+            << "o nome de campo \"X😀\" tem o caractere \"😀\", que a codificação Windows-1252 "
+               "não representa";
         QTest::newRow("bad r8") << packet("<FIELD attrname=\"V\" fieldtype=\"r8\"/>", "<ROW V=\"1.234,56\"/>")
                                 << false
                                 << "o valor \"1.234,56\" do campo V no registro 1 não é um número válido";
@@ -529,6 +575,18 @@ class TestDataPacket : public QObject {
         QTest::newRow("integer")
             << 0 << "3a"
             << "o valor \"3a\" do campo EMPRESA no registro 1 não é um número inteiro válido";
+        QTest::newRow("integer beyond 32 bits")
+            << 6 << "99999999999"
+            << "o valor \"99999999999\" do campo ESPECIE_DIVIDA no registro 1 não é um número inteiro de "
+               "-2147483648 a 2147483647";
+        QTest::newRow("text Windows-1252 lacks")
+            << 4 << "会计 nº 1"
+            << "o texto do campo NUM_CONTRATO no registro 1 tem o caractere \"会\", que a codificação "
+               "Windows-1252 não representa";
+        QTest::newRow("emoji")
+            << 7 << "Ação 😀"
+            << "o texto do campo CPF_CNPJ no registro 1 tem o caractere \"😀\", que a codificação "
+               "Windows-1252 não representa";
         QTest::newRow("date") << 2 << "31/02/2013"
                               << "o valor \"31/02/2013\" do campo DTLEI no registro 1 não é uma data válida";
         QTest::newRow("amount")
@@ -615,6 +673,225 @@ class TestDataPacket : public QObject {
         SaveDataPacket(t, path, true);
         QCOMPARE(ReadAll(path).count("<ROW "), 21);
         QCOMPARE(folderEntries(dir.path()), (QStringList{ArquivoOrdenador, QStringLiteral("PASTA.XML")}));
+    }
+
+    // What Windows-1252 cannot carry is refused before the file is touched, so that a save never reports
+    // success for a file that does not read back; control characters of a text become "?", and read back.
+    void charactersWindows1252Lacks() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("REGISTRO.XML"));
+        writeBytes(path, "conteúdo anterior");
+        auto saveError = [&](const DataTable& t) {
+            try {
+                SaveDataPacket(t, path, true);
+            } catch (const AppError& e) {
+                return e.message();
+            }
+            return QStringLiteral("<no error>");
+        };
+
+        DataTable named({{QStringLiteral("CÓDIGO"), FieldType::Integer},
+                         {QStringLiteral("NOMEΩ"), FieldType::String, 10}});
+        named.open();
+        QCOMPARE(saveError(named), QStringLiteral("Não foi possível gravar o arquivo \"%1\": o nome de campo "
+                                                  "\"NOMEΩ\" tem o caractere \"Ω\", que a codificação "
+                                                  "Windows-1252 não representa.")
+                                       .arg(path));
+
+        // A register read from a UTF-8 file holds a text that its own format cannot write.
+        const QString utf8 = dir.filePath(QStringLiteral("UTF8.XML"));
+        writeBytes(utf8,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                   "<FIELD attrname=\"LEI\" fieldtype=\"string\" WIDTH=\"16\"/></FIELDS></METADATA><ROWDATA>"
+                   "<ROW LEI=\"Lei 1\"/><ROW LEI=\"\xE2\x89\xA4 10\"/></ROWDATA></DATAPACKET>");
+        DataTable read;
+        LoadDataPacket(read, utf8);
+        QCOMPARE(saveError(read),
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\": o texto do campo LEI "
+                                "no registro 2 tem o caractere \"≤\", que a codificação "
+                                "Windows-1252 não representa.")
+                     .arg(path));
+        QCOMPARE(ReadAll(path), QByteArray("conteúdo anterior"));
+        QCOMPARE(folderEntries(dir.path()),
+                 (QStringList{QStringLiteral("REGISTRO.XML"), QStringLiteral("UTF8.XML")}));
+
+        DataTable controls({{QStringLiteral("LEI"), FieldType::String, 16}});
+        controls.open();
+        appendRow(controls, {Value::text(QStringLiteral("a\x01"
+                                                        "b\x1F"
+                                                        "€ŸÇ"))});
+        SaveDataPacket(controls, path, false);
+        QVERIFY(ReadAll(path).contains("LEI=\"a?b?\x80\x9F\xC7\""));
+        LoadDataPacket(read, path);
+        QCOMPARE(read.asString(QStringLiteral("LEI")), QStringLiteral("a?b?€ŸÇ"));
+    }
+
+    // Every input kept in the fuzz corpus of the packet reader, among them the ones that once crashed it:
+    // read, and when it reads, written and read back as the same table.
+    void fuzzCorpusReadsBack() {
+        const QDir corpus(FixturePath(QStringLiteral("../fuzz/corpus/datapacket")));
+        const QStringList inputs = corpus.entryList(QDir::Files, QDir::Name);
+        QVERIFY(inputs.size() >= 4);
+        int read = 0;
+        for (const QString& input : inputs) {
+            const QByteArray bytes = ReadAll(corpus.filePath(input));
+            DataTable table;
+            try {
+                LoadDataPacketBytes(table, bytes, input);
+            } catch (const AppError&) {
+                continue;
+            }
+            ++read;
+            QByteArray written;
+            try {
+                written = DataPacketBytes(table, true, input);
+            } catch (const AppError&) {
+                continue; // refused before anything is written
+            }
+            DataTable back;
+            try {
+                LoadDataPacketBytes(back, written, input);
+            } catch (const AppError& e) {
+                QFAIL(qPrintable(input + QStringLiteral(": ") + e.message()));
+            }
+            QCOMPARE(back.recordCount(), table.recordCount());
+            QCOMPARE(back.fieldCount(), table.fieldCount());
+        }
+        QVERIFY(read >= 4);
+    }
+
+    // A whole number that the format's "i4" cannot hold stops the opening of a register, with the file
+    // and the field named, in the window (fixed fields) and in the generator (the file's fields).
+    void registerNumberBeyond32Bits() {
+        TestEnv env;
+        env.writeIni(
+            {QStringLiteral("Ano=2013"), QStringLiteral("Caminho_Base_Dados=") + ProgramFolder(env.root())});
+        QVERIFY(QDir().mkdir(env.root() + QStringLiteral("ARQ2013")));
+        DataTable unidade(CamposUnidade());
+        unidade.open();
+        appendRow(unidade, Row(15));
+        RegravaRegistro(unidade, ArquivoUnidade);
+        const QString path = NativePath(CaminhoRegistro(ArquivoUnidade));
+        QByteArray bytes = ReadAll(path);
+        bytes.replace("<ROW RowState=\"4\"/>", "<ROW RowState=\"4\" DDD=\"48\" CEP=\"99999999999\"/>");
+        writeBytes(path, bytes);
+        for (const bool fixed : {true, false}) {
+            DataTable t(fixed ? CamposUnidade() : QVector<FieldDef>{});
+            try {
+                CarregaRegistro(t, ArquivoUnidade, fixed);
+                QFAIL("no error");
+            } catch (const AppError& e) {
+                QCOMPARE(e.message(),
+                         QStringLiteral("Erro ao ler o arquivo \"%1\": o valor \"99999999999\" do campo "
+                                        "CEP no registro 1 não é um número inteiro de -2147483648 a "
+                                        "2147483647.")
+                             .arg(path));
+            }
+        }
+        // An "i8" column of a file read with its own fields holds 64 bits.
+        bytes.replace("attrname=\"CEP\" fieldtype=\"i4\"", "attrname=\"CEP\" fieldtype=\"i8\"");
+        writeBytes(path, bytes);
+        DataTable loader;
+        CarregaRegistro(loader, ArquivoUnidade, false);
+        QCOMPARE(loader.value(QStringLiteral("CEP")).asInteger(), 99999999999LL);
+        QVERIFY_THROWS_EXCEPTION(AppError, CarregaRegistro(unidade, ArquivoUnidade, true));
+    }
+
+    // A save that is killed leaves its temporary; the next save of that file removes it, but never one
+    // that a living save holds, nor any other file.
+    void killedSavesLeaveNoLitter() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(ArquivoOrdenador);
+        DataTable big(CamposOrdenador());
+        big.open();
+        for (int i = 0; i < 20000; ++i) {
+            Row row(13);
+            row[5] = Value::text(QStringLiteral("ORDENADOR DE DESPESA NÚMERO %1").arg(i));
+            row[7] = Value::text(QStringLiteral("RUA DAS FLORES, ESQUINA COM A AVENIDA CENTRAL"));
+            row[11] = Value::integer(88000000 + i);
+            appendRow(big, row);
+        }
+        DataTable small(CamposOrdenador());
+        small.open();
+        appendRow(small, Row(13));
+        SaveDataPacket(small, path, true);
+
+        // Others' files that look alike stay.
+        const QStringList others = {ArquivoOrdenador + QStringLiteral(".bak"),
+                                    ArquivoOrdenador + QStringLiteral(".~abc12.tmp"),
+                                    ArquivoUnidade + QStringLiteral(".~abc123.tmp")};
+        for (const QString& other : others)
+            writeBytes(dir.filePath(other), "outro");
+        QStringList expected = others;
+        expected << ArquivoOrdenador;
+        expected.sort();
+
+        // A child process saves the big table over and over; it is stopped while it writes a temporary.
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            for (;;) {
+                try {
+                    SaveDataPacket(big, path, true);
+                } catch (...) {
+                    _exit(1);
+                }
+            }
+        }
+        auto childGuard = qScopeGuard([&] {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        });
+        QStringList during;
+        for (int tries = 0; during.isEmpty(); ++tries) {
+            QVERIFY2(tries < 1000000, "the child never wrote a temporary");
+            if (folderEntries(dir.path()).size() == expected.size()) continue;
+            QCOMPARE(kill(child, SIGSTOP), 0);
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, WUNTRACED), child);
+            QVERIFY(WIFSTOPPED(status));
+            // Stopped with a temporary that it holds (not in the moment between creating and locking it).
+            const QStringList entries = folderEntries(dir.path());
+            if (entries.size() > expected.size() && !lockable(dir.path(), entries, expected)) {
+                during = entries;
+                break;
+            }
+            QCOMPARE(kill(child, SIGCONT), 0);
+        }
+        QCOMPARE(during.size(), expected.size() + 1);
+
+        // Held by the stopped save: it stays.
+        SaveDataPacket(small, path, true);
+        QCOMPARE(folderEntries(dir.path()), during);
+        QCOMPARE(ReadAll(path).count("<ROW "), 1);
+
+        // Killed: the next save removes it.
+        QCOMPARE(kill(child, SIGKILL), 0);
+        QCOMPARE(waitpid(child, nullptr, 0), child);
+        childGuard.dismiss();
+        QCOMPARE(folderEntries(dir.path()), during);
+        const QString leftOver = QSet<QString>(during.begin(), during.end())
+                                     .subtract(QSet<QString>(expected.begin(), expected.end()))
+                                     .values()
+                                     .first();
+        QVERIFY2(leftOver.startsWith(ArquivoOrdenador + QStringLiteral(".~")) &&
+                     leftOver.endsWith(QStringLiteral(".tmp")),
+                 qPrintable(leftOver));
+        SaveDataPacket(small, path, true);
+        QCOMPARE(folderEntries(dir.path()), expected);
+        QCOMPARE(ReadAll(path).count("<ROW "), 1);
+        for (const QString& other : others)
+            QCOMPARE(ReadAll(dir.filePath(other)), QByteArray("outro"));
+
+        // The validation log the same way: a temporary that nobody holds goes with the next save.
+        const QString log = dir.filePath(QStringLiteral("ERROLOG.XML"));
+        writeBytes(log + QStringLiteral(".~Zz9Aa0.tmp"),
+                   "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET");
+        DataTable entries(RegistroLogFields());
+        entries.open();
+        SaveDataPacket(entries, log, true);
+        QVERIFY(!QFileInfo::exists(log + QStringLiteral(".~Zz9Aa0.tmp")));
+        QVERIFY(QFileInfo::exists(log));
     }
 
     // Paths come from the configuration at every use; an empty register is created with its fields

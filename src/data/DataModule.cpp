@@ -191,7 +191,7 @@ QString Busca_caminho(const QString& keyArg) {
     const QString base = server ? diretorioServidor : caminhoBaseDados;
     const QString tabdefLocal =
         raizBaseDados.endsWith(u'\\') ? raizBaseDados + QStringLiteral("TABDEF\\") : raizBaseDados + QStringLiteral("\\TABDEF\\");
-    auto offsetYear = [&](int n) { return QString::number(toInteger(ano) - n); };
+    auto offsetYear = [&](int n) { return QString::number(static_cast<qint64>(toInteger(ano)) - n); }; // no overflow
     auto ensured = [&](const QString& folder) {
         Garante_pasta(folder);
         return folder;

@@ -12,4 +12,8 @@ inline QString decode(const QByteArray& bytes) { return decode(bytes.constData()
 QByteArray encode(const QString& text);
 // Appends the encoding of text to out (no allocation when out has room).
 void encodeAppend(const QString& text, QByteArray& out);
+// Whether the code page has the character.
+bool canEncode(QChar c);
+// The position of the first character of text that the code page lacks; -1 when it has them all.
+qsizetype firstUnencodable(QStringView text);
 } // namespace cp1252

@@ -5,15 +5,23 @@
 #include "errors.h"
 #include "systemerrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +31,11 @@ namespace {
 QString quoted(const QString& text) {
     return u'"' + text + u'"';
 }
+
+// The range of the format's whole numbers ("i4").
+constexpr qint64 kMinInteger = -2147483647LL - 1;
+constexpr qint64 kMaxInteger = 2147483647LL;
+const QString kIntegerRange = QStringLiteral("um número inteiro de -2147483648 a 2147483647");
 
 [[noreturn]] void writeFailure(const QString& fileName, const QString& problem) {
     throw AppError(
@@ -65,6 +78,21 @@ void appendEscaped(QString& out, const QString& text) {
             out += c.unicode() < 0x20 ? QChar(u'?') : c;
         }
     }
+}
+
+// The character at i of text for a message: a whole pair where it is half of a surrogate pair.
+QString characterAt(const QString& text, qsizetype i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return text.mid(i, 2);
+    return text.mid(i, 1);
+}
+
+// Why Windows-1252 cannot carry the text; empty when it can.
+QString unencodable(const QString& text) {
+    const qsizetype i = cp1252::firstUnencodable(text);
+    if (i < 0) return {};
+    return QStringLiteral("o caractere %1, que a codificação Windows-1252 não representa")
+        .arg(quoted(characterAt(text, i)));
 }
 
 // A field name must be usable as a ROW attribute name.
@@ -129,22 +157,34 @@ QString valueText(const FieldDef& field, const Value& v, const QString& fileName
     case FieldType::FixedChar:
     case FieldType::Memo:
         return v.asString();
-    case FieldType::Integer:
+    case FieldType::Integer: {
+        // "i4": 32 bits.
+        qint64 i = 0;
         switch (v.kind()) {
         case Value::Kind::Integer:
-        case Value::Kind::Decimal:
-        case Value::Kind::Float:
         case Value::Kind::Boolean:
-            return QString::number(v.asInteger());
+            i = v.asInteger();
+            break;
+        case Value::Kind::Decimal:
+        case Value::Kind::Float: {
+            const double d = std::round(v.asFloat());
+            if (!(d >= kMinInteger && d <= kMaxInteger)) return refuse(kIntegerRange);
+            i = static_cast<qint64>(d);
+            break;
+        }
         case Value::Kind::Text: {
             if (trimmed.isEmpty()) return {};
             bool ok = false;
-            const qint64 i = trimmed.toLongLong(&ok);
-            return ok ? QString::number(i) : refuse(QStringLiteral("um número inteiro válido"));
+            i = trimmed.toLongLong(&ok);
+            if (!ok) return refuse(QStringLiteral("um número inteiro válido"));
+            break;
         }
         default:
             return refuse(QStringLiteral("um número inteiro válido"));
         }
+        if (i < kMinInteger || i > kMaxInteger) return refuse(kIntegerRange);
+        return QString::number(i);
+    }
     case FieldType::Float:
     case FieldType::Decimal:
         switch (v.kind()) {
@@ -263,7 +303,8 @@ QString decodedText(const QByteArray& bytes, const QString& fileName, bool& hand
 
 struct FileField {
     FieldDef def;
-    int target = -1; // index of the table's field that receives the values; -1 when ignored
+    int target = -1;   // index of the table's field that receives the values; -1 when ignored
+    bool wide = false; // an "i8" column of a table that takes the file's fields: 64-bit whole numbers
 };
 
 bool parseFieldType(QStringView typeName, FieldType& type) {
@@ -357,8 +398,9 @@ QDate parseDate(const QString& text) {
     return QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
 }
 
-// The value of an attribute as the given type; false when the text does not fit it.
-bool parseValue(FieldType type, const QString& raw, Value& out) {
+// The value of an attribute as the given type; false when the text does not fit it. A whole number
+// beyond 32 bits sets outOfRange unless wide.
+bool parseValue(FieldType type, const QString& raw, Value& out, bool wide, bool& outOfRange) {
     if (raw.isEmpty()) {
         out = Value();
         return true;
@@ -376,6 +418,10 @@ bool parseValue(FieldType type, const QString& raw, Value& out) {
     switch (type) {
     case FieldType::Integer: {
         const qint64 i = text.toLongLong(&ok);
+        if (ok && !wide && (i < kMinInteger || i > kMaxInteger)) {
+            outOfRange = true;
+            return false;
+        }
         if (ok) out = Value::integer(i);
         return ok;
     }
@@ -526,6 +572,10 @@ class PacketReader {
         if (f.def.name.isEmpty())
             fail(QStringLiteral("o campo %1 da lista de campos não tem nome (attrname)")
                      .arg(m_fields.size() + 1));
+        // The program's files are Windows-1252: a name it could not write back is not one of its columns.
+        const QString lacking = unencodable(f.def.name);
+        if (!lacking.isEmpty())
+            fail(QStringLiteral("o nome de campo %1 tem %2").arg(quoted(f.def.name), lacking));
         const QString key = f.def.name.toUpper();
         if (m_byName.contains(key))
             fail(QStringLiteral("o campo %1 aparece mais de uma vez").arg(f.def.name));
@@ -545,6 +595,7 @@ class PacketReader {
         if (!parseFieldType(typeName, f.def.type))
             fail(QStringLiteral("o campo %1 tem o tipo desconhecido %2")
                      .arg(f.def.name, quoted(typeName.toString())));
+        f.wide = typeName.compare(QLatin1String("i8"), Qt::CaseInsensitive) == 0;
         bool hasWidth = false;
         const QStringView width = attribute(a, QLatin1String("WIDTH"), &hasWidth);
         if (hasWidth) {
@@ -579,10 +630,11 @@ class PacketReader {
                     const int target = m_fields[f].target;
                     const FieldType type = m_fixed ? m_table.fields()[target].type : m_fields[f].def.type;
                     const QString text = a.value().toString();
-                    if (!parseValue(type, text, row[target]))
+                    bool outOfRange = false;
+                    if (!parseValue(type, text, row[target], !m_fixed && m_fields[f].wide, outOfRange))
                         fail(QStringLiteral("o valor %1 do campo %2 no registro %3 não é %4")
                                  .arg(quoted(text), m_fields[f].def.name, QString::number(rowNumber),
-                                      typeDescription(type)));
+                                      outOfRange ? kIntegerRange : typeDescription(type)));
                 }
                 m_rows.append(std::move(row));
             }
@@ -645,12 +697,107 @@ QByteArray readFile(const QString& nativePath) {
     return bytes;
 }
 
+[[noreturn]] void saveFailure(const QString& fileName, const QString& reason) {
+    throw FileError(
+        QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(quoted(fileName), reason));
+}
+
+// Temporary files of a save: "<file name>.~XXXXXX.tmp" in the file's folder. The process that writes one
+// holds a lock on it until it has given it the file's name; the operating system drops the lock when the
+// process ends, however it ends. So a temporary that nobody holds was left by a save that never finished.
+const QString kTemporaryMark = QStringLiteral(".~");
+const QString kTemporaryEnd = QStringLiteral(".tmp");
+
+bool isTemporaryOf(const QString& entry, const QString& fileName) {
+    if (entry.size() != fileName.size() + kTemporaryMark.size() + 6 + kTemporaryEnd.size()) return false;
+    if (!entry.startsWith(fileName + kTemporaryMark) || !entry.endsWith(kTemporaryEnd)) return false;
+    for (qsizetype i = fileName.size() + kTemporaryMark.size(), n = 0; n < 6; ++i, ++n) {
+        const char16_t c = entry[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) return false;
+    }
+    return true;
+}
+
+// Removes the temporaries of earlier saves of the file that no living process holds.
+void removeLeftTemporaries(const QString& folder, const QString& fileName) {
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (!isTemporaryOf(entry, fileName)) continue;
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(entry));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat opened, named;
+        // Held: a save is under way. Renamed or replaced meanwhile: no longer this temporary.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+            ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// Writes the bytes to the file at path through a temporary in its folder, which takes the file's name
+// only when it is whole and on the disk. On any failure the temporary is removed and the file is as it
+// was. shownName names the file in messages.
+void WriteWhole(const QString& path, const QString& shownName, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString fileName = info.fileName();
+    if (!QFileInfo(folder).isDir()) saveFailure(shownName, SystemErrorText(ENOENT));
+    removeLeftTemporaries(folder, fileName);
+
+    static const char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+        temporary =
+            QFile::encodeName(QDir(folder).filePath(fileName + kTemporaryMark + suffix + kTemporaryEnd));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST && attempt < 100) continue;
+            saveFailure(shownName, SystemErrorText(errno));
+        }
+        // Locked before anything is written; a cleaner of another save that removed it in the moment
+        // between creating and locking leaves it without a name (or holds it): take another.
+        struct stat st;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+            if (attempt >= 100)
+                saveFailure(shownName, QStringLiteral("não foi possível criar o arquivo temporário"));
+        }
+    }
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        saveFailure(shownName, SystemErrorText(error));
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old;
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+    if (::fsync(fd) != 0) fail(errno);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) fail(errno);
+    ::close(fd);
+}
+
 } // namespace
 
 QByteArray DataPacketBytes(const DataTable& table, bool withChangeLog, const QString& fileName) {
     const QVector<FieldDef>& fields = table.fields();
     QHash<QString, bool> seen;
     for (const FieldDef& f : fields) {
+        const QString lacking = unencodable(f.name);
+        if (!lacking.isEmpty())
+            writeFailure(fileName, QStringLiteral("o nome de campo %1 tem %2").arg(quoted(f.name), lacking));
         if (!writableName(f.name))
             writeFailure(fileName,
                          QStringLiteral("o nome de campo %1 não pode ser gravado").arg(quoted(f.name)));
@@ -692,6 +839,10 @@ QByteArray DataPacketBytes(const DataTable& table, bool withChangeLog, const QSt
         for (int f = 0; f < fields.size(); ++f) {
             const QString text = f < row.size() ? valueText(fields[f], row[f], fileName, r + 1) : QString();
             if (text.isEmpty()) continue;
+            const QString lacking = unencodable(text);
+            if (!lacking.isEmpty())
+                writeFailure(fileName, QStringLiteral("o texto do campo %1 no registro %2 tem %3")
+                                           .arg(fields[f].name, QString::number(r + 1), lacking));
             out += u' ' + fields[f].name + QLatin1String("=\"");
             appendEscaped(out, text);
             out += u'"';
@@ -704,27 +855,12 @@ QByteArray DataPacketBytes(const DataTable& table, bool withChangeLog, const QSt
 
 void SaveDataPacket(const DataTable& table, const QString& nativePath, bool withChangeLog) {
     const QByteArray bytes = DataPacketBytes(table, withChangeLog, nativePath);
-    auto failure = [&](const QString& reason) {
-        throw FileError(
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(quoted(nativePath), reason));
-    };
-    if (QFileInfo(nativePath).isDir()) failure(QStringLiteral("o caminho é uma pasta"));
-    // The old file is replaced only by a complete new one: a failure on the way (a full disk, an
-    // interrupted write) leaves it untouched and removes the temporary file. Unbuffered, so that every
-    // short write is seen here: a buffered QSaveFile takes a write cut short by a full disk for success
-    // and commits the truncated file.
-    QSaveFile file(nativePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) failure(FileErrorText(file));
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString reason = FileErrorText(file);
-            file.cancelWriting();
-            failure(reason);
-        }
-        done += n;
-    }
-    if (!file.commit()) failure(FileErrorText(file));
+    QString path = nativePath;
+    const QFileInfo info(nativePath);
+    if (info.isDir()) saveFailure(nativePath, QStringLiteral("o caminho é uma pasta"));
+    // A link is followed: the file it names is replaced, the link stays.
+    if (info.isSymLink() && info.exists()) path = info.canonicalFilePath();
+    WriteWhole(path, nativePath, bytes);
 }
 
 void LoadDataPacketBytes(DataTable& table, const QByteArray& bytes, const QString& fileName,

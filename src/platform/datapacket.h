@@ -27,17 +27,22 @@
 
 // Writes the rows the table shows, in its order, to the file, replacing it only once the whole packet is
 // on disk (written to a temporary file in the same folder, flushed, then renamed over the old one): a
-// failure leaves the old file as it was. With the change log every row is written as a new row of the
-// log (RowState "4", and PARAMS lists the log), as the register windows write their registers.
-// Raises AppError for a value that cannot be written as its field's type and FileError when the file
-// cannot be written; both messages name the file.
+// failure leaves the old file as it was and no temporary behind, and a save first removes what saves
+// of the same file that were killed on the way left behind. With the change log every row is written as
+// a new row of the log (RowState "4", and PARAMS lists the log), as the register windows write their
+// registers.
+// Raises AppError, before anything is written, for a value that cannot be written as its field's type
+// (a whole number beyond 32 bits among them) and for a field name or a text with a character that
+// Windows-1252 lacks; FileError when the file cannot be written. Both messages name the file.
 void SaveDataPacket(const DataTable& table, const QString& nativePath, bool withChangeLog);
 
 // The packet's bytes, as SaveDataPacket writes them; fileName names the file in error messages.
 QByteArray DataPacketBytes(const DataTable& table, bool withChangeLog, const QString& fileName);
 
 // Reads a packet into the table: its fields become those of the file's FIELDS, every ROW becomes a
-// record in file order (RowState and PARAMS are ignored), a missing attribute reads as empty. The
+// record in file order (RowState and PARAMS are ignored), a missing attribute reads as empty. A field
+// name that Windows-1252 cannot carry, and a whole number beyond 32 bits (but in an "i8" column of a
+// table that takes the file's fields), are refused. The
 // table is closed first and opened at the end. On any failure the table is left as it was and an
 // AppError (FileError when the file cannot be read) names the file and the problem.
 void LoadDataPacket(DataTable& table, const QString& nativePath);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         first = DataPacketBytes(table, true, kName);
     } catch (const AppError&) {
-        return 0; // a field name that no ROW attribute can carry
+        return 0; // refused before anything is written: a name or a value the format cannot carry
     }
     // A packet this program wrote must read back; after one round the values have the types of the
     // format (a "fixed" column becomes "r8"), so the second and third writes must be identical.
