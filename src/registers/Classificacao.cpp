@@ -69,10 +69,7 @@ Value ClassificacaoContas::NumeroTribunal(const QString& texto) {
 // ---- The list ----
 
 void ClassificacaoContas::carregaLista(const QString& sql) {
-    DM->CdsAux.close();
-    DM->QrAux.CommandText = sql;
-    DM->QrAux.Params.clear();
-    DM->CdsAux.open();
+    ClientDataSet& aux = DM->Consulta(sql);
 
     // Rows go in without the index, which orders the whole list once at the end.
     Lista.setIndexFieldName(QString());
@@ -80,7 +77,6 @@ void ClassificacaoContas::carregaLista(const QString& sql) {
     Lista.setFields(CamposLista());
     Lista.open();
     Lista.emptyTable();
-    ClientDataSet& aux = DM->CdsAux;
     const int balco = aux.requireField(QStringLiteral("balco"));
     const int dc = aux.requireField(QStringLiteral("d_c"));
     const int titco = aux.requireField(QStringLiteral("titco"));
@@ -125,26 +121,22 @@ QString ClassificacaoContas::pesquisa(const QString& texto, bool porCodigo) {
     QString balco;
     // A code longer than BALCO is no account's: nothing to look for.
     if (porCodigo && texto.size() > kLarguraBalco) return balco;
-    // The text typed is bound as a parameter: nothing in it can change the statement.
-    DM->CdsAux.close();
-    if (porCodigo) {
-        DM->QrAux.CommandText = QStringLiteral("SELECT * FROM CONPLA_TCE WHERE BALCO = ?");
-        DM->QrAux.Params = {Value::text(texto)};
-    } else {
-        // The pattern ("%" + text + "%") may be wider than the column: a bound value must fit
-        // the type the database gives the mark, hence the cast.
-        DM->QrAux.CommandText =
-            QStringLiteral("SELECT * FROM CONPLA_TCE WHERE TITCO LIKE CAST(? AS VARCHAR(%1))")
-                .arg(ClassificacaoContas::LarguraPesquisa + 2);
-        DM->QrAux.Params = {Value::text(QStringLiteral("%") + texto + QStringLiteral("%"))};
-    }
+    // The text typed is bound as a parameter: nothing in it can change the statement. It does not
+    // stay behind in the data module's query once the search is over.
     struct LimpaParametros {
         ~LimpaParametros() { DM->QrAux.Params.clear(); }
     } limpa;
-    DM->CdsAux.open();
-    if (!DM->CdsAux.isEmpty()) {
-        DM->CdsAux.first();
-        balco = DM->CdsAux.asString(QStringLiteral("balco"));
+    ClientDataSet& achadas =
+        porCodigo
+            ? DM->Consulta(QStringLiteral("SELECT * FROM CONPLA_TCE WHERE BALCO = ?"), {Value::text(texto)})
+            // The pattern ("%" + text + "%") may be wider than the column: a bound value must fit
+            // the type the database gives the mark, hence the cast.
+            : DM->Consulta(QStringLiteral("SELECT * FROM CONPLA_TCE WHERE TITCO LIKE CAST(? AS VARCHAR(%1))")
+                               .arg(ClassificacaoContas::LarguraPesquisa + 2),
+                           {Value::text(QStringLiteral("%") + texto + QStringLiteral("%"))});
+    if (!achadas.isEmpty()) {
+        achadas.first();
+        balco = achadas.asString(QStringLiteral("balco"));
     }
     return balco;
 }
