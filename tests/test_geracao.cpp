@@ -2,6 +2,7 @@
 // list of files, the register-fed and empty files byte for byte, the validation log, the cancel
 // at the points where it can arrive, and an error in the middle of a run.
 #include "ambientegeracao.h"
+#include "arquivostribunal.h"
 
 #include "export/Geracao.h"
 #include "platform/dates.h"
@@ -14,48 +15,6 @@
 
 namespace {
 const QString kHoje = FormatDatePattern("dd/mm/yyyy", QDate::currentDate());
-
-// The run order: the 6 annual generators, then the 26 monthly ones.
-struct Lugar {
-    const char* metodo;
-    const char* arquivo;
-    bool anual;
-    void (Geracao::*executa)();
-};
-const Lugar kOrdem[] = {
-    {"ORCAMTO", "Orcamto.txt", true, &Geracao::ORCAMTO},
-    {"UNIORC", "Uniorc.txt", true, &Geracao::UNIORC},
-    {"PROJAT", "Projat.txt", true, &Geracao::PROJAT},
-    {"ITEMREC", "Itemrec.txt", true, &Geracao::ITEMREC},
-    {"DOTACAO", "Dotacao.txt", true, &Geracao::DOTACAO},
-    {"PROGRAMA", "Programa.txt", true, &Geracao::PROGRAMA},
-    {"UNIDADE", "Unidade.txt", false, &Geracao::UNIDADE},
-    {"ORDENADO", "Ordenado.txt", false, &Geracao::ORDENADO},
-    {"CONTA", "Contas.txt", false, &Geracao::CONTA},
-    {"MOVFUN", "MovFun.txt", false, &Geracao::MOVFUN},
-    {"UNIORC_MES", "Uniorc.txt", false, &Geracao::UNIORC_MES},
-    {"PROJAT_MES", "Projat.txt", false, &Geracao::PROJAT_MES},
-    {"MOVDOT", "MovDot.txt", false, &Geracao::MOVDOT},
-    {"EMENTA", "Ementa.txt", false, &Geracao::EMENTA},
-    {"PROGRAMA_MENSAL", "Programa.txt", false, &Geracao::PROGRAMA_MENSAL},
-    {"MOVCON", "MovCon.txt", false, &Geracao::MOVCON},
-    {"CONCILIA", "Concilia.txt", false, &Geracao::CONCILIA},
-    {"EMPENHO", "Empenho.txt", false, &Geracao::EMPENHO},
-    {"LIQUIDA", "Liquida.txt", false, &Geracao::LIQUIDA},
-    {"PAGAMENTO", "Pagamto.txt", false, &Geracao::PAGAMENTO},
-    {"NOTA", "Nota.txt", false, &Geracao::NOTA},
-    {"RECIBOS", "Recibos.txt", false, &Geracao::RECIBOS},
-    {"BILHETES", "Bilhete.txt", false, &Geracao::BILHETES},
-    {"FOLHA", "Folha.txt", false, &Geracao::FOLHA},
-    {"DIARIAS", "Diarias.txt", false, &Geracao::DIARIAS},
-    {"DIVERSO", "Diverso.txt", false, &Geracao::DIVERSO},
-    {"ESTORNO", "Estorno.txt", false, &Geracao::ESTORNO},
-    {"RETEMP", "Retemp.txt", false, &Geracao::RETEMP},
-    {"FUNDADA", "Fundada.txt", false, &Geracao::FUNDADA},
-    {"MOVDIV", "Movdiv.txt", false, &Geracao::MOVDIV},
-    {"LANCADA", "Lancada.txt", false, &Geracao::LANCADA},
-    {"LEGISLACAO", "Legisla.txt", false, &Geracao::LEGISLACAO},
-};
 } // namespace
 
 class TestGeracao : public QObject {
@@ -152,7 +111,7 @@ private slots:
         QCOMPARE(vista.p2Feitos, linhas);
         QCOMPARE(QDir(amb->saidaNativa + "VEDIR").entryList(QDir::Files).size(), noDisco);
         QStringList esperados;
-        for (const Lugar& l : kOrdem)
+        for (const ArquivoTribunal& l : kArquivosTribunal)
             if (l.anual ? anual : mensal) esperados << QString::fromLatin1(l.arquivo);
         QCOMPARE(vista.nomes(), esperados);
         for (const LinhaLista& l : vista.linhas) QVERIFY2(l.estado != 3, qPrintable(l.nome));
@@ -627,9 +586,9 @@ private slots:
     // its file.
     void runOrder() {
         const QVector<Gerador>& ordem = Geracao::OrdemExecucao();
-        QCOMPARE(ordem.size(), qsizetype(std::size(kOrdem)));
+        QCOMPARE(ordem.size(), qsizetype(std::size(kArquivosTribunal)));
         for (qsizetype i = 0; i < ordem.size(); ++i) {
-            const Lugar& l = kOrdem[i];
+            const ArquivoTribunal& l = kArquivosTribunal[i];
             const QString lugar = QStringLiteral("place %1").arg(i + 1);
             QCOMPARE(QString::fromLatin1(ordem[i].metodo), QString::fromLatin1(l.metodo));
             QCOMPARE(QString::fromLatin1(ordem[i].arquivo), QString::fromLatin1(l.arquivo));
