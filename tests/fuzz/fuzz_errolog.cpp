@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes as the validation log "ERROLOG.XML", read as the log viewer reads it (a
 // table with the six columns of a log entry) and laid out as its report, give pages or an AppError,
 // never a crash.
-#include "core/DataModule.h"
-#include "core/RelLog.h"
+#include "data/DataModule.h"
+#include "app/RelLog.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 

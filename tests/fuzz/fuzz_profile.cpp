@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as "vexa.ini" give, for the keys of the path reader, a path or an
 // AppError, never a crash; the keys that create folders are left out (the fuzzer would create them
 // anywhere). Each value read is found again under its section and key written in other cases.
-#include "core/DataModule.h"
+#include "data/DataModule.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
