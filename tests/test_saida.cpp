@@ -4,8 +4,7 @@
 //
 // Started with "--execucao <folder> <mode>" the executable is a second process of its own: it makes
 // its own database and runs the driver into the given output folder (see ExecucaoFilha).
-#include "testenv.h"
-#include "vistateste.h"
+#include "ambientegeracao.h"
 
 #include "export/Funcoes.h"
 #include "export/Geracao.h"
@@ -59,19 +58,9 @@ QString quebraSolta(const QByteArray& dados) {
     return {};
 }
 
-void preparaRegistros() {
-    for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao})
-        CriaRegistroVazio(r);
-}
-
-OpcoesGeracao opcoesMensais(const QString& local) {
-    OpcoesGeracao op;
-    op.entidade = "00 - CONSOLIDADO";
-    op.mes = kFevereiro;
-    op.local = local;
-    op.anual = false;
-    op.mensal = true;
-    return op;
+// A run of February, the monthly group, into an output folder of this machine.
+OpcoesGeracao opcoesMensais(const QString& pastaNativa) {
+    return OpcoesPara(pastaNativa, false, true, kConsolidado, kFevereiro);
 }
 
 QString mensagemOcupada(const QString& pastaNativa) {
@@ -85,11 +74,7 @@ QString mensagemOcupada(const QString& pastaNativa) {
 // end; mode "trava" stops inside "Empenho.txt" (after its first line) and waits to be killed.
 // What the run showed goes to the standard output, one message a line.
 int ExecucaoFilha(const QString& pastaNativa, const QString& modo) {
-    TestEnv env;
-    env.createDatabase(kScripts);
-    env.openDataModule();
-    preparaRegistros();
-    ScriptedDialogs dialogs;
+    AmbienteGeracao amb(kScripts);
     VistaTeste vista;
     Geracao g(vista);
     g.defineIntervaloBombeio(0);
@@ -104,12 +89,12 @@ int ExecucaoFilha(const QString& pastaNativa, const QString& modo) {
         };
     }
     try {
-        g.Gera(opcoesMensais(ProgramFolder(pastaNativa)));
+        g.Gera(opcoesMensais(pastaNativa));
     } catch (const AppError& e) {
         std::fputs(qPrintable("ERRO: " + e.message() + "\n"), stdout);
         return 2;
     }
-    for (const QString& t : dialogs.texts())
+    for (const QString& t : amb.dialogs.texts())
         std::fputs(qPrintable(t + "\n"), stdout);
     return 0;
 }
@@ -117,19 +102,18 @@ int ExecucaoFilha(const QString& pastaNativa, const QString& modo) {
 
 class TestSaida : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<AmbienteGeracao> amb;
     QString saidaNativa; // the output folder, a path of this machine ending with "/"
 
     QString vedir() const { return saidaNativa + "VEDIR/"; }
     // A complete run of February into a folder of its own: the files as they are when nothing fails.
     QMap<QString, QByteArray> execucaoInteira(QStringList* ordem = nullptr) {
-        const QString pasta = env->root() + "inteira/";
+        const QString pasta = amb->env.root() + "inteira/";
         QDir().mkpath(pasta);
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoesMensais(ProgramFolder(pasta)));
-        dialogs->shown.clear();
+        g.Gera(opcoesMensais(pasta));
+        amb->dialogs.shown.clear();
         if (ordem) *ordem = vista.nomes();
         return conteudo(pasta + "VEDIR/");
     }
@@ -157,19 +141,12 @@ class TestSaida : public QObject {
 
   private slots:
     void init() {
-        env = std::make_unique<TestEnv>();
-        env->createDatabase(kScripts);
-        env->openDataModule();
-        preparaRegistros();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        saidaNativa = env->root() + "saida/";
-        QDir().mkpath(saidaNativa);
+        amb = std::make_unique<AmbienteGeracao>(kScripts);
+        saidaNativa = amb->saidaNativa;
     }
     void cleanup() {
         TextFileChannel::simulateFullDisk(-1);
-        dialogs.reset();
-        env.reset();
-        SetShortDateFormat("dd/mm/yyyy");
+        amb.reset();
     }
 
     // Line breaks stored in the database never split a line: a process number, an agreement number
@@ -192,7 +169,7 @@ class TestSaida : public QObject {
             DM->Conexao.execute(QString::fromLatin1(sql), {});
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        g.Gera(opcoesMensais(saidaNativa));
         for (const char* nome : {"Empenho.txt", "Nota.txt", "Bilhete.txt"})
             COMPARE_FILE(vedir() + nome, FixturePath(QStringLiteral("empenhos/consolidado/") + nome));
         // Every file of the run ends its lines, and only its lines, with CR LF.
@@ -290,7 +267,7 @@ class TestSaida : public QObject {
         Geracao g(vista);
         QString erro;
         try {
-            g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+            g.Gera(opcoesMensais(saidaNativa));
         } catch (const FileError& e) {
             erro = e.message();
         }
@@ -310,18 +287,18 @@ class TestSaida : public QObject {
         g.Cancela();
         QCOMPARE(vista.linha("Empenho.txt")->registros, QStringLiteral("1"));
         QCOMPARE(vista.linha("Empenho.txt")->estado, 0);
-        QCOMPARE(dialogs->texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Geração dos Arquivos Cancelada!!!"});
         QVERIFY(!vista.travada);
         QCOMPARE(g.Status, QStringLiteral("F"));
         QCOMPARE(ReadAll(vedir() + "Empenho.txt"), velhos["Empenho.txt"]);
         QCOMPARE(QDir(vedir()).entryList(QDir::Files | QDir::Hidden).size(), ordem.size());
 
         // The folder is free again: the next run writes every file whole.
-        dialogs->shown.clear();
+        amb->dialogs.shown.clear();
         VistaTeste outra;
         Geracao g2(outra);
-        g2.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
-        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        g2.Gera(opcoesMensais(saidaNativa));
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
         QCOMPARE(conteudo(vedir()), inteiros);
     }
 
@@ -333,7 +310,7 @@ class TestSaida : public QObject {
         vista.aoBombear = [&] {
             if (g.emExecucao() && vista.nomes().endsWith("Empenho.txt") && vista.p1Feitos == 2) g.Cancela();
         };
-        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        g.Gera(opcoesMensais(saidaNativa));
         QCOMPARE(ReadAll(vedir() + "Empenho.txt"),
                  ReadAll(FixturePath("empenhos/consolidado/Empenho.txt")).left(2 * 937));
         QCOMPARE(vista.linha("Empenho.txt")->estado, 0);
@@ -373,7 +350,7 @@ class TestSaida : public QObject {
         Geracao g(vista);
         QString erro;
         try {
-            g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+            g.Gera(opcoesMensais(saidaNativa));
         } catch (const FileError& e) {
             erro = e.message();
         }
@@ -407,12 +384,12 @@ class TestSaida : public QObject {
                 depois = conteudo(vedir());
             }
         };
-        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
+        g.Gera(opcoesMensais(saidaNativa));
         QCOMPARE(filho, QStringList{mensagemOcupada(saidaNativa)});
         QCOMPARE(codigo, 0);
         QVERIFY(antes.contains(".vedir.lock"));
         QCOMPARE(depois, antes);
-        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
         for (const char* nome : {"Empenho.txt", "Liquida.txt", "Pagamto.txt", "Nota.txt", "Bilhete.txt",
                                  "Folha.txt", "Diarias.txt", "Estorno.txt", "Retemp.txt"})
             COMPARE_FILE(vedir() + nome, FixturePath(QStringLiteral("empenhos/consolidado/") + nome));
@@ -438,10 +415,10 @@ class TestSaida : public QObject {
 
         VistaTeste vista;
         Geracao g(vista);
-        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
-        QCOMPARE(dialogs->texts(), QStringList{mensagemOcupada(saidaNativa)});
-        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("Atenção"));
-        QCOMPARE(dialogs->shown[0].icon, MsgIcon::Warning);
+        g.Gera(opcoesMensais(saidaNativa));
+        QCOMPARE(amb->dialogs.texts(), QStringList{mensagemOcupada(saidaNativa)});
+        QCOMPARE(amb->dialogs.shown[0].caption, QStringLiteral("Atenção"));
+        QCOMPARE(amb->dialogs.shown[0].icon, MsgIcon::Warning);
         QVERIFY(vista.linhas.isEmpty());
         QVERIFY(!vista.travada);
         QVERIFY(!g.emExecucao());
@@ -451,9 +428,9 @@ class TestSaida : public QObject {
 
         p.kill();
         QVERIFY(p.waitForFinished());
-        dialogs->shown.clear();
-        g.Gera(opcoesMensais(ProgramFolder(saidaNativa)));
-        QCOMPARE(dialogs->texts(), QStringList{"Arquivos Gerados com Erro!"});
+        amb->dialogs.shown.clear();
+        g.Gera(opcoesMensais(saidaNativa));
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
         QCOMPARE(vista.linhas.size(), 26);
         COMPARE_FILE(vedir() + "Empenho.txt", FixturePath("empenhos/consolidado/Empenho.txt"));
         QCOMPARE(estranhos(vedir()), QStringList());
