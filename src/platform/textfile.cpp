@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,8 +38,8 @@ void TextFileChannel::fail(const QString& what, const QString& reason) {
     if (m_file.isOpen()) m_file.close();
     if (!m_file.fileName().isEmpty()) m_file.remove();
     m_buffer.clear();
-    throw FileError(QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3")
-                        .arg(what, m_path, SystemErrorText(reason)));
+    throw FileError(
+        QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3").arg(what, m_path, reason));
 }
 
 void TextFileChannel::rewrite(const QString& nativePath) {
@@ -48,14 +47,13 @@ void TextFileChannel::rewrite(const QString& nativePath) {
     m_path = nativePath;
     m_buffer.clear();
     // A folder under the name would only show at the rename; refuse it where the file is created.
-    if (QFileInfo(nativePath).isDir())
-        fail(QStringLiteral("criar"), QString::fromLocal8Bit(std::strerror(EISDIR)));
+    if (QFileInfo(nativePath).isDir()) fail(QStringLiteral("criar"), SystemErrorText(EISDIR));
     // A name of its own in the file's folder, so that the rename at the close stays on one disk.
     for (int tentativa = 0;; ++tentativa) {
         m_file.setFileName(temporaryName(nativePath));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
         if (tentativa == 10 || !QFileInfo::exists(m_file.fileName())) {
-            const QString reason = m_file.errorString();
+            const QString reason = FileErrorText(m_file);
             m_file.setFileName(QString());
             fail(QStringLiteral("criar"), reason);
         }
@@ -81,14 +79,12 @@ void TextFileChannel::flush() {
     while (faltam > 0) {
         const ssize_t escritos = ::write(m_file.handle(), dados, size_t(faltam));
         if (escritos < 0 && errno == EINTR) continue;
-        if (escritos <= 0)
-            fail(QStringLiteral("gravar"),
-                 QString::fromLocal8Bit(std::strerror(escritos < 0 ? errno : ENOSPC)));
+        if (escritos <= 0) fail(QStringLiteral("gravar"), SystemErrorText(escritos < 0 ? errno : ENOSPC));
         dados += escritos;
         faltam -= escritos;
     }
     if (g_freeBytes >= 0) g_freeBytes -= dados - m_buffer.constData();
-    if (!cabe) fail(QStringLiteral("gravar"), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    if (!cabe) fail(QStringLiteral("gravar"), SystemErrorText(ENOSPC));
     m_buffer.clear();
 }
 
@@ -97,13 +93,13 @@ void TextFileChannel::close() {
     flush();
     // On disk before it takes the name: a crash never leaves a short file under the name.
     if (::fsync(m_file.handle()) != 0 && errno != EINVAL && errno != EROFS)
-        fail(QStringLiteral("fechar"), QString::fromLocal8Bit(std::strerror(errno)));
+        fail(QStringLiteral("fechar"), SystemErrorText(errno));
     m_file.close();
-    if (m_file.error() != QFileDevice::NoError) fail(QStringLiteral("fechar"), m_file.errorString());
+    if (m_file.error() != QFileDevice::NoError) fail(QStringLiteral("fechar"), FileErrorText(m_file));
     const QByteArray de = QFile::encodeName(m_file.fileName());
     const QByteArray para = QFile::encodeName(m_path);
     if (::rename(de.constData(), para.constData()) != 0)
-        fail(QStringLiteral("fechar"), QString::fromLocal8Bit(std::strerror(errno)));
+        fail(QStringLiteral("fechar"), SystemErrorText(errno));
     m_file.setFileName(QString());
 }
 
