@@ -6,6 +6,7 @@
 #include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "registers/RegisterWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -260,11 +260,7 @@ bool TFrmGera::emExecucao() const { return !gerar->isEnabled(); }
 
 void TFrmGera::FecharClick() {
     if (gerar->isEnabled()) {
-        // As the main window's child, the frame around the window closes with it.
-        if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            quadro->close();
-        else
-            close();
+        FechaJanelaFilha(this);
         return;
     }
     try {

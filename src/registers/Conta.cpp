@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -269,11 +268,7 @@ void TFrmConta::voltaNavegacao(bool reabreModulo) {
 
 void TFrmConta::btnfecharClick() {
     if (!emEdicao()) {
-        // As the main window's child, the frame around the window closes with it.
-        if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            quadro->close();
-        else
-            close();
+        FechaJanelaFilha(this);
         return;
     }
     try {

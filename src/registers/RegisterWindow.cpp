@@ -185,11 +185,15 @@ void TFrmRegistro::FormClose() {
         setAttribute(Qt::WA_DeleteOnClose);
 }
 
-void TFrmRegistro::fechaJanela() {
-    if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget()))
+void FechaJanelaFilha(QWidget* janela) {
+    if (auto* quadro = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
         quadro->close();
     else
-        close();
+        janela->close();
+}
+
+void TFrmRegistro::fechaJanela() {
+    FechaJanelaFilha(this);
 }
 
 bool TFrmRegistro::executa(const std::function<void()>& acao) {

@@ -22,6 +22,9 @@ QIcon IconeBotao(FiguraBotao figura);
 QToolButton* BotaoJanela(QWidget* pai, const QString& nome, const QString& legenda, FiguraBotao figura);
 // A caption with its "&" mnemonic; screen readers and tooltips get the plain words.
 void DefineLegenda(QToolButton* botao, const QString& legenda);
+// Closes a window, with the frame around it when it is a child of the main window (else the empty
+// frame would stay on screen).
+void FechaJanelaFilha(QWidget* janela);
 // The small picture button at the right end of a search box.
 QToolButton* BotaoPesquisa(QWidget* pai, const QString& nome);
 // The header strip across the top: 25 high, bold MS Sans Serif 8 point, left-aligned.
