@@ -39,14 +39,14 @@ class TestConta : public QObject {
     std::function<void(TFrmPesConta&)> m_acao; // what the user does in the search window
     std::function<int(TFrmPesConta&)> m_execPadrao;
 
-    TFrmConta& abre(const std::function<void(TFrmConta&)>& antesDeMostrar = {}) {
+    // Shows a new classification window (m_janela); false when it never got on screen.
+    [[nodiscard]] bool abre(const std::function<void(TFrmConta&)>& antesDeMostrar = {}) {
         m_janela = std::make_unique<TFrmConta>();
         if (antesDeMostrar) antesDeMostrar(*m_janela);
         m_janela->resize(800, 500);
         m_janela->show();
         QApplication::setActiveWindow(m_janela.get());
-        if (!QTest::qWaitForWindowExposed(m_janela.get())) qWarning("window not exposed");
-        return *m_janela;
+        return QTest::qWaitForWindowExposed(m_janela.get());
     }
 
     // The list as "BALCO=SEQ_TCE" per row, as the grid shows it.
@@ -166,7 +166,8 @@ class TestConta : public QObject {
     // Opening lists the analytic accounts with movements once each; a Confirmar without changes
     // commits an empty transaction, and from then on every account with movements is listed.
     void lista_antes_e_depois() {
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         QCOMPARE(j.windowTitle(), QStringLiteral("Classificação do Elenco do Plano de Contas"));
         QCOMPARE(j.dsConta->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Conta VEXA"));
@@ -204,7 +205,8 @@ class TestConta : public QObject {
     // Confirmar writes the numbers of both tables' accounts (analytic and synthetic), clears a number
     // erased, and passes over an account that is in neither table.
     void confirmar_grava() {
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         j.btnalterar->click();
         // Typed into the grid's own editor and still open when Confirmar is pressed.
         QVERIFY(digita(QStringLiteral("2111101"), QStringLiteral("206")));
@@ -243,7 +245,8 @@ class TestConta : public QObject {
     // One update that fails rolls back the other table's and the same table's updates too; the
     // window stays in edit mode with the list as the database holds it, and a later Confirmar works.
     void confirmar_falha() {
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         j.btnalterar->click();
         j.btnconfirmar->click(); // the synthetic accounts are listed from now on
         m_dialogs->shown.clear();
@@ -275,7 +278,8 @@ class TestConta : public QObject {
     // A cancel keeps on screen the rows already posted (by moving away) and drops the row being
     // edited; nothing reaches the database until a later Confirmar writes the posted rows.
     void cancelar() {
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         j.btnalterar->click();
         QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("111")));
         QVERIFY(digita(QStringLiteral("1112002"), QStringLiteral("112"))); // posts 1112001
@@ -299,7 +303,8 @@ class TestConta : public QObject {
     // F1 in edit mode opens the court's chart (with Shift held too); Confirmar there sets the current
     // row's number, Fechar leaves it; a chart showing no row clears it; in browse mode F1 does nothing.
     void f1_escolhe() {
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         QTest::keyClick(j.DBGrid1, Qt::Key_F1);
         QCOMPARE(m_pesquisas, 0);
 
@@ -360,7 +365,8 @@ class TestConta : public QObject {
     // current row keeps its number.
     void f1_sem_elenco() {
         QVERIFY(QFile::remove(NativePath(CaminhoElenco())));
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         j.btnalterar->click();
         vai(QStringLiteral("2111101"));
         bool agiu = false;
@@ -381,7 +387,8 @@ class TestConta : public QObject {
     // closes the window from inside its modal loop instead of leaving it open and empty.
     void f1_modal() {
         TFrmConta::ExecutaPesquisa = m_execPadrao;
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         j.btnalterar->click();
         vai(QStringLiteral("1112002"));
         QTimer::singleShot(0, this, [] {
@@ -499,7 +506,8 @@ class TestConta : public QObject {
         QFETCH(bool, porCodigo);
         QFETCH(QString, texto);
         QFETCH(QString, esperado);
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         vai(QStringLiteral("2111101"));
         (porCodigo ? j.conta : j.desc)->setChecked(true);
         j.PES->setText(texto);
@@ -514,7 +522,8 @@ class TestConta : public QObject {
     // Alterar without synthetic accounts in the database.
     void entradas_invalidas() {
         {
-            TFrmConta& j = abre();
+            QVERIFY(abre());
+            TFrmConta& j = *m_janela;
             j.btnalterar->click();
             QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("12A")));
             QCOMPARE(m_dialogs->shown.size(), 1);
@@ -530,7 +539,7 @@ class TestConta : public QObject {
         }
         m_dialogs->shown.clear();
         DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET SEQ_TCE = '12A' WHERE BALCO = '1112002'"));
-        abre();
+        QVERIFY(abre());
         QCOMPARE(m_dialogs->shown.size(), 1);
         QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("'12A'")));
         m_janela.reset();
@@ -538,7 +547,8 @@ class TestConta : public QObject {
         m_dialogs->shown.clear();
         DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET SEQ_TCE = NULL WHERE BALCO = '1112002'"));
         DM->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET TIPO = 'A' WHERE TIPO = 'S'"));
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         j.btnalterar->click();
         QCOMPARE(m_dialogs->texts(), QStringList{"Não existem registros para alterar!"});
         QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("Atenção"));
@@ -550,7 +560,8 @@ class TestConta : public QObject {
     // written, and Confirmar still succeeds.
     void lista_vazia() {
         DM->Conexao.execute(QStringLiteral("DELETE FROM CONDIA_TCE"));
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         QVERIFY(lista().isEmpty());
         j.btnalterar->click();
         QCOMPARE(modo(), kEdicao);
@@ -579,7 +590,8 @@ class TestConta : public QObject {
 
     // Rows alternate between two shades; the current cell of the focused grid is highlighted.
     void pintura() {
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         j.DBGrid1->setFocus();
         vai(QStringLiteral("1112001"));
         QTRY_VERIFY(j.DBGrid1->hasFocus());
@@ -639,10 +651,11 @@ class TestConta : public QObject {
     // new row on an empty list that a search drops.
     void modelos_consistentes() {
         std::unique_ptr<QAbstractItemModelTester> verificador;
-        TFrmConta& j = abre([&verificador](TFrmConta& janela) {
+        QVERIFY(abre([&verificador](TFrmConta& janela) {
             verificador = std::make_unique<QAbstractItemModelTester>(
                 janela.dsConta, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        });
+        }));
+        TFrmConta& j = *m_janela;
         QCOMPARE(lista(), kListaInicial);
         j.btnalterar->click();
         QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("111")));
@@ -708,7 +721,8 @@ class TestConta : public QObject {
         DM->Conexao.execute(QStringLiteral("INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, DEBIT, CREDI) "
                                            "VALUES (1, ?, '2013-01-16', 2, 1.00, 0)"),
                             {Value::text(interrogacoes)});
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         QCOMPARE(lista(), kListaInicial + QStringList{interrogacoes + u'='});
         vai(QStringLiteral("2111101"));
         (porCodigo ? j.conta : j.desc)->setChecked(true);
@@ -731,7 +745,8 @@ class TestConta : public QObject {
     // In browse mode the user widens a column of the list and of the court chart by dragging its
     // title's edge.
     void colunas_alargam() {
-        TFrmConta& j = abre();
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
         QCOMPARE(modo(), kConsulta);
         const int antes = j.DBGrid1->columnWidth(1);
         QCOMPARE(alarga(j.DBGrid1, 1, 40), antes + 40);

@@ -175,6 +175,30 @@ class TestContas : public QObject {
         QCOMPARE(vista.linha("Concilia.txt")->registros, QStringLiteral("5"));
     }
 
+    // One line of "Concilia.txt" built by hand from the data script, field by field: the fourth item of
+    // the reconciliation of 29.02.2012, "MEIO CENTAVO A MENOS" of -0,0050 in group 3 of bank account
+    // 12345-6. The expected files were written by the program; this line is not.
+    void reconciliationLineBuiltByHand() {
+        DM->Conexao.execute("UPDATE CADCLI SET MEXER = '2012'");
+        VistaTeste vista;
+        Geracao g(vista);
+        gera(g, "00 - CONSOLIDADO", 1);
+        const QString esperada =
+            QStringLiteral("000000")                            // prefix
+            + "2012"                                            // the run's year, N 4
+            + QString("111110101").leftJustified(34)            // the bank account's ledger account, C 34
+            + "0004"                                            // the item's record number, N 4
+            + QString("MEIO CENTAVO A MENOS").leftJustified(30) // name, C 30
+            // -0,0050 rounded to cents, halves away from zero: -0,01; V 16 puts the
+            // sign in place of the first filling zero
+            + "-000000000000.01" + "4" // group 3 is item kind 4, N 1
+            + "20120229";              // year, month and the month's last day, as they stand
+        QCOMPARE(esperada.size(), 103);
+        QCOMPARE(ExportLinesWhere(amb->exportado("Concilia.txt"),
+                                  [](const QString& l) { return l.mid(44, 4) == "0004"; }),
+                 QStringList{esperada});
+    }
+
     void failingQueryStopsTheRun() {
         DM->Conexao.execute("DROP PROCEDURE CONCILIA");
         VistaTeste vista;

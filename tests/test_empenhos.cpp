@@ -71,6 +71,81 @@ class TestEmpenhos : public QObject {
         QVERIFY(!g.CDSPAG.active());
     }
 
+    // One line of each family's file built by hand from the data script, field by field, and compared
+    // with the line of the run for that row. The expected files were written by the program; these
+    // lines are not.
+    void linesBuiltByHand() {
+        VistaTeste vista;
+        Geracao g(vista);
+        amb->gera(g, amb->mensal("00 - CONSOLIDADO", 1)); // February 2013
+
+        // "Estorno.txt": annulment 220 of -480,90 (25.02.2013) of commitment 201, number 10, which
+        // was liquidated.
+        const QString estorno =
+            QStringLiteral("00000") // prefix
+            + "2013"                // year of the annulment, N 4
+            + "020301"              // unit of appropriation 1: power 02, body 03, unit 01, N 6
+            + "10        "          // number of the annulled commitment, C 10: blanks on the right
+            + "000220"              // the annulment's key, N 6: zeros on the left
+            + "20130225"            // date of the annulment, D 8
+            + "0000000000480.90"    // -480,90 times -1, V 16
+            // the first 120 characters of the reason, accents folded, C 120
+            + "Anulacao parcial do empenho 10 - material entregue a menor, conforme nota de devolucao "
+              "emitida pelo almoxarifado central" +
+            "S"; // the annulled commitment has a liquidation above zero
+        QCOMPARE(estorno.size(), 176);
+        QCOMPARE(ExportLinesWhere(amb->exportado("Estorno.txt"),
+                                  [](const QString& l) { return l.mid(25, 6) == "000220"; }),
+                 QStringList{estorno});
+
+        // "Pagamto.txt": commitment 206, number 14 (02.02.2013), paid 800,00 on 22.02.2013 from
+        // account 555-1 of bank 237, whose agency is not recorded.
+        const QString pagamento = QStringLiteral("00000") // prefix
+                                  + "2013"                // year of the commitment, N 4
+                                  + "020301"              // unit of appropriation 1, N 6
+                                  + "14        "          // commitment number, C 10
+                                  + "0000000000800.00"    // amount paid, V 16
+                                  + "20130222"            // payment date, D 8
+                                  + "0237"                // bank of slot 1, N 4
+                                  + "000000"              // agency of slot 1, none recorded, N 6
+                                  + "555-1     "          // account of slot 1, C 10
+                                  + QString(60, u' ')     // slots 2 to 4 empty: blanks
+                                  + "20130222"            // the payment date again, D 8
+                                  + "20130222";           // and once more, D 8
+        QCOMPARE(pagamento.size(), 145);
+        QCOMPARE(ExportLinesWhere(amb->exportado("Pagamto.txt"),
+                                  [](const QString& l) { return l.mid(15, 10) == "14        "; }),
+                 QStringList{pagamento});
+
+        // "Bilhete.txt": ticket 9572104418822 of advance 240, number 30 (15.01.2013), of supplier 2.
+        const QString bilhete =
+            QStringLiteral("00000")                                 // prefix
+            + "2013"                                                // year of the commitment, N 4
+            + "020301"                                              // unit of appropriation 1, N 6
+            + "30        "                                          // commitment number, C 10
+            + "9572104418822  "                                     // ticket number, C 15
+            + "00012345678909"                                      // CPF 123.456.789-09, N 14
+            + QString("JOSE DA CONCEICAO").leftJustified(50)        // "JOSÉ DA CONCEIÇÃO", C 50
+            + "20130204"                                            // departure date, D 8
+            + "0710"                                                // "07:10" without its colon, N 4
+            + QString("BRASILIA/DF").leftJustified(25)              // "BRASÍLIA/DF", C 25
+            + "000457    "                                          // servant's registration, C 10
+            + QString("MARIA DAS GRACAS FONSECA").leftJustified(30) // "MARIA DAS GRAÇAS FONSECA", C 30
+            + "20130206"                                            // return date, D 8
+            + "2135"                                                // "21:35:00": 213500 cut to N 4
+            // the first 120 characters of the reason, accents folded, C 120
+            + "Reuniao tecnica no Tribunal de Contas sobre a prestacao de contas anual e o envio "
+              "eletronico dos informes mensais do exe" +
+            "0000000000980.00"  // ticket value, V 16
+            + QString(16, u' ') // always blank
+            + "20130201"        // ticket date, D 8
+            + "20130116";       // the commitment's payment date, D 8
+        QCOMPARE(bilhete.size(), 361);
+        QCOMPARE(ExportLinesWhere(amb->exportado("Bilhete.txt"),
+                                  [](const QString& l) { return l.mid(25, 15) == "9572104418822  "; }),
+                 QStringList{bilhete});
+    }
+
     // The supplier's document is tested, and named in the entry, exactly as stored: blanks around it
     // are allowed characters, a tab is not; field 24 holds its digits (type N keeps the tab).
     void supplierDocumentAsStored_data() {

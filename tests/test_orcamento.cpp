@@ -102,6 +102,42 @@ class TestOrcamento : public QObject {
         comparaArquivos(vista, kMensais, pasta + "/fevereiro", log);
     }
 
+    // One line of "MovDot.txt" built by hand from the data script, field by field: the reduction of
+    // 3.000,00 of appropriation 1 under decree 102 of 15.02.2013. The expected files were written by
+    // the program; this line is not.
+    void reductionLineBuiltByHand() {
+        VistaTeste vista;
+        Geracao g(vista);
+        amb->gera(g, amb->mensal(kConsolidado, 1));
+        const QString esperada =
+            QStringLiteral("3")  // category, N 1
+            + "3"                // group, N 1
+            + "90"               // modality, N 2
+            + "30"               // element, N 2
+            + "020101"           // unit: power 02, body 01 and unit 01 joined, N 6
+            + "0100000000"       // source of funds, N 10
+            + "0002001"          // project or activity 2001, N 7: zeros on the left
+            + "1022013         " // decree 102 and the change's year, C 16: blanks on the right
+            + "9"                // kind of legal basis, always 9
+            + "0000000003000.00" // the sum -3000,00 made positive, V 16
+            + "4"                // change type: a reduction
+            + "       "          // seven blanks
+            + "20130215"         // the decree's date, D 8
+            + "04"               // function, N 2
+            + "122"              // subfunction, N 3
+            + " "                // one blank
+            + "2"                // first character of the project code
+            + "0002"             // programme, N 4
+            + "000001";          // entity 1, N 6
+        QCOMPARE(esperada.size(), 95);
+        // The line of that appropriation and decree whose change type is that of a reduction.
+        QCOMPARE(ExportLinesWhere(amb->exportado("MovDot.txt"),
+                                  [&](const QString& l) {
+                                      return l.startsWith(esperada.left(45)) && l.mid(62, 1) == "4";
+                                  }),
+                 QStringList{esperada});
+    }
+
     // A decree of January whose change is dated in February: its change is in January's
     // "MovDot.txt", the decree in February's "MovFun.txt". March has no decree and no change.
     void monthsWithoutTheirChanges_data() {

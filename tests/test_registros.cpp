@@ -850,6 +850,21 @@ class TestRegistros : public QObject {
         VistaTeste vista;
         Geracao g(vista);
         g.Gera(OpcoesPara(saida, false, true));
+        // The first funded debt built by hand from what was typed, field by field, before the files
+        // that the program wrote once are compared.
+        const QString linhaFundada = QStringLiteral("000000") // prefix
+                                     + "123/2010  "           // law number, C 10: blanks on the right
+                                     + "20100301"             // law date 01/03/2010, D 8
+                                     + "0000001500000.00"     // authorised amount, V 16
+                                     + "CT-77           "     // contract number, C 16
+                                     + "0000001234567.89"     // 1234567,891 at two decimals, V 16
+                                     + "001"                  // fixed code
+                                     + "2"                    // kind of debt, N 1
+                                     + "00012345678909";      // CPF 12345678909, N 14: zeros on the left
+        QCOMPARE(linhaFundada.size(), 90);
+        QCOMPARE(ExportLinesWhere(saida + QStringLiteral("VEDIR/Fundada.txt"),
+                                  [](const QString& l) { return l.startsWith("000000123/2010"); }),
+                 QStringList{linhaFundada});
         for (const char* txt : {"Unidade.txt", "Ordenado.txt", "Legisla.txt", "Fundada.txt"})
             COMPARE_FILE(saida + QStringLiteral("VEDIR/") + txt, esperado(QString::fromLatin1(txt)));
     }

@@ -34,8 +34,14 @@ class Silent : public Dialogs {
     QString chooseFolder(const QString&, const QString&, QWidget*) override { return {}; }
 };
 
+QString g_folder;
 QString g_chart;
 TFrmPesConta* g_window = nullptr;
+
+// The folder goes with the process: libFuzzer ends through exit(), which runs this.
+void removeFolder() {
+    QDir(g_folder).removeRecursively();
+}
 
 // The window's controls by their names, as the user meets them.
 template <typename T> T* control(const char* name) {
@@ -67,12 +73,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static Silent silent;
     Dialogs::install(&silent);
 
-    const QString folder = scratchFolder() + QStringLiteral("/vedir-fuzz-elenco-%1/").arg(getpid());
-    QDir().mkpath(folder + QStringLiteral("TABDEF"));
-    SetExecutableFolder(folder);
-    QFile ini(folder + QStringLiteral("vexa.ini"));
+    g_folder = scratchFolder() + QStringLiteral("/vedir-fuzz-elenco-%1/").arg(getpid());
+    QDir().mkpath(g_folder + QStringLiteral("TABDEF"));
+    std::atexit(removeFolder);
+    SetExecutableFolder(g_folder);
+    QFile ini(g_folder + QStringLiteral("vexa.ini"));
     if (!ini.open(QIODevice::WriteOnly)) std::abort();
-    ini.write(("[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=" + ProgramFolder(folder) + "\r\n").toLatin1());
+    ini.write(("[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=" + ProgramFolder(g_folder) + "\r\n").toLatin1());
     ini.close();
     g_chart = NativePath(CaminhoElenco());
     g_window = new TFrmPesConta;

@@ -24,6 +24,11 @@ QString scratchFolder() {
 
 QString g_folder;
 
+// The folder goes with the process: libFuzzer ends through exit(), which runs this.
+void removeFolder() {
+    QDir(g_folder).removeRecursively();
+}
+
 void writeIni(const uint8_t* data, size_t size) {
     QFile f(g_folder + QStringLiteral("vexa.ini"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
@@ -35,6 +40,7 @@ void writeIni(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_folder = scratchFolder() + QStringLiteral("/vedir-fuzz-profile-%1/").arg(getpid());
     QDir().mkpath(g_folder);
+    std::atexit(removeFolder);
     SetExecutableFolder(g_folder);
     return 0;
 }

@@ -37,7 +37,9 @@ QString cachedDatabase(const QStringList& scripts) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString& script : scripts) {
         hash.addData(script.toUtf8());
-        hash.addData(ReadAll(FixturePath(script)));
+        // A script that is missing hashes as empty; isql-fb then stops the run naming it.
+        QFile f(FixturePath(script));
+        if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
     }
     const QString dir = QStringLiteral(VEDIR_TEST_WORK "/cache");
     QDir().mkpath(dir);
@@ -130,7 +132,12 @@ QStringList ScriptedDialogs::texts() const {
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing file>");
+    if (!f.open(QIODevice::ReadOnly)) {
+        // A file that is not there is never equal to anything, another missing file included.
+        QTest::qFail(qPrintable(QStringLiteral("cannot read %1: %2").arg(path, f.errorString())), __FILE__,
+                     __LINE__);
+        return {};
+    }
     return f.readAll();
 }
 
@@ -140,6 +147,17 @@ QStringList ReadAllLines(const QString& path) {
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+QStringList ExportLinesWhere(const QString& path, const std::function<bool(const QString&)>& picks) {
+    const QByteArray bytes = ReadAll(path);
+    QStringList out;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!line.endsWith('\r')) continue; // the empty text after the last line end
+        const QString text = QString::fromLatin1(line.chopped(1));
+        if (picks(text)) out.append(text);
+    }
+    return out;
 }
 
 QString FirstDifference(const QByteArray& actual, const QByteArray& expected) {

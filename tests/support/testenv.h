@@ -6,11 +6,13 @@
 #include "platform/messages.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 QString FixturePath(const QString& relative);
@@ -56,13 +58,21 @@ public:
 
 // Empty when equal; otherwise "line L, column C: expected ... got ..." for the first difference.
 QString FirstDifference(const QByteArray& actual, const QByteArray& expected);
+// The bytes of a file; a file that cannot be read fails the running test, naming it, and reads as empty.
 QByteArray ReadAll(const QString& path);
 // The lines of a UTF-8 text file (without their line ends).
 QStringList ReadAllLines(const QString& path);
+// The lines of an export file (CR LF, each byte read as one Latin-1 character) that the predicate picks,
+// in file order.
+QStringList ExportLinesWhere(const QString& path, const std::function<bool(const QString&)>& picks);
 
-#define COMPARE_FILE(actualPath, expectedPath)                                                                   \
-    do {                                                                                                         \
-        const QString diff__ = FirstDifference(ReadAll(actualPath), ReadAll(expectedPath));                      \
-        if (!diff__.isEmpty())                                                                                   \
-            QFAIL(qPrintable(QStringLiteral("%1 differs from %2: %3").arg(actualPath, expectedPath, diff__)));   \
+// A missing file, written or expected, fails the comparison with its name.
+#define COMPARE_FILE(actualPath, expectedPath)                                                               \
+    do {                                                                                                     \
+        for (const QString& path__ : {QString(actualPath), QString(expectedPath)})                           \
+            QVERIFY2(QFileInfo(path__).isFile(), qPrintable(QStringLiteral("missing file %1").arg(path__))); \
+        const QString diff__ = FirstDifference(ReadAll(actualPath), ReadAll(expectedPath));                  \
+        if (!diff__.isEmpty())                                                                               \
+            QFAIL(                                                                                           \
+                qPrintable(QStringLiteral("%1 differs from %2: %3").arg(actualPath, expectedPath, diff__))); \
     } while (0)
