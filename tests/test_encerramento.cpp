@@ -3,7 +3,8 @@
 // the log saved, no box) and the program with status 0; the child windows speak to the main window
 // through signals; paths show as this machine writes them; the caption names the running
 // executable; the generator window fits small screens.
-#include "testenv.h"
+#include "ambientegeracao.h"
+#include "arquivostribunal.h"
 
 #include "app/Gera.h"
 #include "app/Principal.h"
@@ -37,9 +38,37 @@ namespace {
 const QString kPerguntaSair = QStringLiteral("Deseja sair do Gerador de Arquivos do VED/IR?");
 const QString kCancelada = QStringLiteral("Geração dos Arquivos Cancelada!!!");
 
+// The files of a folder, hidden ones too.
 QStringList ArquivosEm(const QString& pasta) {
-    return QDir(pasta).entryList(QDir::Files);
+    QStringList nomes = QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    nomes.sort();
+    return nomes;
 }
+
+// What an earlier run left in the output folder: a content of each file's own, so that a file that a
+// run replaced, cut or emptied shows.
+QByteArray Anterior(const QString& nome) {
+    return "arquivo de uma geracao anterior: " + nome.toLatin1() + "\r\n";
+}
+
+// A query of seconds for the reconciliation file (the same rows after a long count), so that the run's
+// message pumps land inside it.
+const char* const kConciliacaoLenta = R"(SET TERM ^ ;
+ALTER PROCEDURE CONCILIA (DATA DATE)
+RETURNS (CONTA VARCHAR(15), NOME VARCHAR(60), SALDO NUMERIC(18,4), GRUPO CHAR(1), DOCUMENTO VARCHAR(20),
+         DATA_ITEM DATE)
+AS
+DECLARE I INTEGER = 0;
+BEGIN
+  WHILE (I < %1) DO I = I + 1;
+  FOR SELECT CONTA, NOME, SALDO, GRUPO, DOCUMENTO, DATA_ITEM FROM CONCILIA_ITEM
+       WHERE DATA_CONCILIACAO = :DATA ORDER BY ID
+        INTO :CONTA, :NOME, :SALDO, :GRUPO, :DOCUMENTO, :DATA_ITEM
+  DO SUSPEND;
+END^
+SET TERM ; ^
+COMMIT;
+)";
 } // namespace
 
 class TestEncerramento : public QObject {
@@ -47,15 +76,30 @@ class TestEncerramento : public QObject {
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<ScriptedDialogs> dialogs;
 
+    QString banco; // the database file of the case
+
     // The installation of a run: database, the three register files the run requires, the output folder.
     void preparaInstalacao() {
-        env->createDatabase({"geracao/base.sql"});
+        banco = env->createDatabase({"geracao/base.sql"});
         CriaRegistroVazio(ArquivoUnidade);
         CriaRegistroVazio(ArquivoOrdenador);
         CriaRegistroVazio(ArquivoLegislacao);
         QVERIFY(QDir().mkpath(env->root() + "Envio"));
     }
     QString errolog() const { return NativePath(Busca_caminho("D")) + "ERROLOG.XML"; }
+    // The files of a whole run of one group (January, all entities) into a folder of its own.
+    QMap<QString, QByteArray> execucaoInteira(bool anual) {
+        const QString pasta = env->root() + (anual ? "Anual/" : "Mensal/");
+        QDir().mkpath(pasta);
+        VistaTeste vista;
+        Geracao g(vista);
+        g.Gera(OpcoesPara(pasta, anual, !anual));
+        dialogs->shown.clear();
+        QMap<QString, QByteArray> out;
+        for (const QString& nome : ArquivosEm(pasta + "VEDIR"))
+            out.insert(nome, ReadAll(pasta + "VEDIR/" + nome));
+        return out;
+    }
 
   private slots:
     void init() {
@@ -152,7 +196,8 @@ class TestEncerramento : public QObject {
         QVERIFY(gera && !gera->emExecucao());
         QVERIFY2(dialogs->shown.isEmpty(), qPrintable(dialogs->texts().join('|')));
         QVERIFY(QFileInfo::exists(errolog()));
-        QVERIFY(ArquivosEm(env->root() + "Envio/VEDIR").size() < 29);
+        // The close came before the first file: the run wrote nothing.
+        QCOMPARE(ArquivosEm(env->root() + "Envio/VEDIR"), QStringList());
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
         principal.reset();
         ShowMessage("Atenção", "depois", MsgIcon::Warning);
@@ -161,21 +206,74 @@ class TestEncerramento : public QObject {
 
     // A real signal sent to the program in the middle of a run, or its close box there: the run is
     // cancelled, the log saved, and the program ends at once with status 0, leaving the database
-    // free for the next program.
+    // free for the next program. Nobody sees the list of files then: every file in the output folder
+    // is the earlier run's or one the run closed whole, and nothing else is there; the file being
+    // written, or created, or whose query runs, keeps its earlier content.
     void terminoNoMeioDaGeracao_data() {
-        QTest::addColumn<int>("sinal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-        QTest::newRow("close box") << 0;
+        QTest::addColumn<int>("sinal"); // 0: the close box
+        QTest::addColumn<QString>("ponto");
+        QTest::newRow("SIGTERM before the first file") << int(SIGTERM) << "inicio";
+        QTest::newRow("SIGINT while a file is written") << int(SIGINT) << "escrita:Ordenado.txt:1";
+        QTest::newRow("SIGHUP during a query") << int(SIGHUP) << "consulta:Concilia.txt";
+        QTest::newRow("SIGTERM while a file is created") << int(SIGTERM) << "criacao:Ordenado.txt";
+        QTest::newRow("close box before the first file") << 0 << "inicio";
+        QTest::newRow("close box while a file is written") << 0 << "escrita:Ordenado.txt:1";
+        QTest::newRow("close box during a query") << 0 << "consulta:Concilia.txt";
     }
     void terminoNoMeioDaGeracao() {
         QFETCH(int, sinal);
+        QFETCH(QString, ponto);
         preparaInstalacao();
+        // Three authorisers: "Ordenado.txt" has three lines.
+        gravaRegistro(
+            ArquivoOrdenador,
+            {{{"CPF", Value::text("1")}}, {{"CPF", Value::text("2")}}, {{"CPF", Value::text("3")}}});
+        // The files of a whole run, group by group (with both groups the monthly "Uniorc.txt",
+        // "Projat.txt" and "Programa.txt" replace the annual ones).
+        env->openDataModule();
+        const QMap<QString, QByteArray> inteiros[2] = {execucaoInteira(false), execucaoInteira(true)};
+        DM->Conexao.detach(); // the program opens the database file
+        QFile lenta(env->root() + "concilia-lenta.sql");
+        QVERIFY(lenta.open(QIODevice::WriteOnly));
+        lenta.write(QString::fromLatin1(kConciliacaoLenta).arg(2000000).toLatin1());
+        lenta.close();
+        RunIsql(banco, lenta.fileName());
+        QVERIFY(QFile::remove(errolog()));
+
+        // The output folder holds an earlier run's files.
+        const QString envio = env->root() + "Envio/";
+        const QString vedir = envio + "VEDIR/";
+        QVERIFY(QDir().mkpath(vedir));
+        QMap<QString, QByteArray> esperados;
+        for (const ArquivoTribunal& a : kArquivosTribunal) {
+            const QString nome = QString::fromLatin1(a.arquivo);
+            esperados[nome] = Anterior(nome);
+            QFile f(vedir + nome);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(esperados[nome]);
+        }
+        QCOMPARE(esperados.size(), 29);
+        // Where the run stops: the files of the generators before that place are closed whole, the
+        // others keep their earlier content.
+        const auto* ordem = std::begin(kArquivosTribunal);
+        const qsizetype total = std::size(kArquivosTribunal);
+        qsizetype parada = 0;
+        if (ponto != "inicio") {
+            const QString arquivo = ponto.section(':', 1, 1);
+            while (parada < total && (ordem[parada].anual || arquivo != ordem[parada].arquivo))
+                ++parada;
+            QVERIFY(parada < total);
+        }
+        for (qsizetype i = 0; i < parada; ++i) {
+            const QString nome = QString::fromLatin1(ordem[i].arquivo);
+            QVERIFY2(inteiros[ordem[i].anual].contains(nome), qPrintable(nome));
+            esperados[nome] = inteiros[ordem[i].anual][nome];
+        }
+
         const QDateTime inicio = QDateTime::currentDateTime().addSecs(-2);
         QProcess programa;
         programa.start(QStringLiteral(VEDIR_ENCERRAMENTO_HELPER),
-                       {env->root(), sinal ? QStringLiteral("signal") : QStringLiteral("close")});
+                       {env->root(), sinal ? QStringLiteral("signal") : QStringLiteral("close"), ponto});
         QVERIFY(programa.waitForStarted());
         QElapsedTimer espera;
         espera.start();
@@ -195,7 +293,13 @@ class TestEncerramento : public QObject {
         QVERIFY(QFileInfo(errolog()).lastModified() >= inicio);
         DataTable log;
         LoadDataPacket(log, errolog());
-        QVERIFY(ArquivosEm(env->root() + "Envio/VEDIR").size() < 29);
+        QCOMPARE(ArquivosEm(vedir), esperados.keys());
+        for (auto [nome, dados] : esperados.asKeyValueRange()) {
+            const QString diferenca = FirstDifference(ReadAll(vedir + nome), dados);
+            QVERIFY2(diferenca.isEmpty(), qPrintable(nome + ": " + diferenca));
+        }
+        QCOMPARE(QDir(envio).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"VEDIR"});
         // The database is free and sound.
         TDM& dm = env->openDataModule();
         dm.CdsAux.close();

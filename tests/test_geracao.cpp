@@ -8,10 +8,14 @@
 #include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/systemerrors.h"
+#include "platform/textfile.h"
 #include "registers/RegisterFiles.h"
 
 #include <QDir>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 const QString kHoje = FormatDatePattern("dd/mm/yyyy", QDate::currentDate());
@@ -548,6 +552,93 @@ private slots:
         QCOMPARE(vista.linhas[0].tamanho, QStringLiteral("1,000 Kb"));
         QCOMPARE(vista.linhas[0].estado, 1);
         QCOMPARE(g.Status, QStringLiteral("F"));
+    }
+
+    // The cancel is the way out of a full disk: a close that fails there, or a log that cannot be
+    // saved, is shown before the cancel's message, and the cancel finishes all the same: the file's
+    // former content under its name and no temporary, its row with errors, the window unlocked, the
+    // folder free for the next run, the log saved where it can be.
+    void cancelFinishesWhenItsCloseFails_data() {
+        QTest::addColumn<bool>("discoCheio");
+        QTest::addColumn<bool>("logImpedido");
+        QTest::newRow("disk full at the close") << true << false;
+        QTest::newRow("log cannot be saved") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void cancelFinishesWhenItsCloseFails() {
+        QFETCH(bool, discoCheio);
+        QFETCH(bool, logImpedido);
+        registrosMinimos();
+        QVector<QHash<QString, Value>> ordenadores;
+        for (int i = 1; i <= 3; ++i)
+            ordenadores.append({{"CPF", Value::text(QString::number(i))}});
+        gravaRegistro(ArquivoOrdenador, ordenadores);
+        const QString vedir = amb->saidaNativa + "VEDIR/";
+        QVERIFY(QDir().mkpath(vedir));
+        QFile antigo(amb->exportado("Ordenado.txt"));
+        QVERIFY(antigo.open(QIODevice::WriteOnly));
+        antigo.write("conteudo antigo\r\n");
+        antigo.close();
+        // A folder where the log goes: the log cannot take its name.
+        const QString errolog = NativePath(Busca_caminho("D")) + "ERROLOG.XML";
+        if (logImpedido) QVERIFY(QDir().mkpath(errolog));
+        struct Livre {
+            ~Livre() { TextFileChannel::simulateFullDisk(-1); }
+        } livre;
+        VistaTeste vista;
+        Geracao g(vista);
+        g.defineIntervaloBombeio(0);
+        // The disk fills after the first line of "Ordenado.txt"; the user presses "Cancela&r".
+        vista.aoBombear = [&] {
+            if (g.emExecucao() && vista.linhas.size() == 2 && vista.p1Feitos == 1) {
+                if (discoCheio) TextFileChannel::simulateFullDisk(0);
+                g.Cancela();
+            }
+        };
+        amb->gera(g, amb->opcoes(false, true));
+        TextFileChannel::simulateFullDisk(-1);
+
+        QStringList mensagens;
+        if (discoCheio)
+            mensagens << "Erro de entrada/saída ao gravar o arquivo \"" + vedir +
+                             "Ordenado.txt\": " + SystemErrorText(ENOSPC);
+        if (logImpedido)
+            mensagens << "Não foi possível gravar o arquivo \"" + errolog + "\": o caminho é uma pasta.";
+        mensagens << "Geração dos Arquivos Cancelada!!!";
+        QCOMPARE(amb->dialogs.texts(), mensagens);
+        for (int i = 0; i + 1 < mensagens.size(); ++i) {
+            QCOMPARE(amb->dialogs.shown[i].caption, QStringLiteral("Erro"));
+            QCOMPARE(amb->dialogs.shown[i].icon, MsgIcon::Error);
+        }
+        QCOMPARE(vista.nomes(), QStringList({"Unidade.txt", "Ordenado.txt"}));
+        QCOMPARE(vista.linha("Ordenado.txt")->registros, QStringLiteral("1"));
+        QCOMPARE(vista.linha("Ordenado.txt")->estado, 0);
+        QCOMPARE(g.Status, QStringLiteral("F"));
+        QVERIFY(!vista.travada);
+        QVERIFY(!g.emExecucao());
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        if (discoCheio)
+            QCOMPARE(ReadAll(amb->exportado("Ordenado.txt")), QByteArray("conteudo antigo\r\n"));
+        else
+            QCOMPARE(ReadAll(amb->exportado("Ordenado.txt")).count("\r\n"), 1);
+        QCOMPARE(QDir(vedir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({"Ordenado.txt", "Unidade.txt"}));
+        if (logImpedido)
+            QVERIFY(QFileInfo(errolog).isDir());
+        else
+            QCOMPARE(amb->logSalvo().recordCount(), 11 + 12);
+        FolderLock outra;
+        QCOMPARE(outra.lock(vedir), FolderLock::Result::Locked);
+        outra.unlock();
+
+        // The next run writes every file.
+        if (logImpedido) QVERIFY(QDir(errolog).removeRecursively());
+        amb->dialogs.shown.clear();
+        VistaTeste seguinte;
+        Geracao g2(seguinte);
+        amb->gera(g2, amb->opcoes(false, true));
+        QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
+        QCOMPARE(ReadAll(amb->exportado("Ordenado.txt")).count("\r\n"), 3);
     }
 
     void demoInstallation() {

@@ -5,6 +5,7 @@
 // Started with "--execucao <folder> <mode>" the executable is a second process of its own: it makes
 // its own database and runs the driver into the given output folder (see ExecucaoFilha).
 #include "ambientegeracao.h"
+#include "arquivostribunal.h"
 
 #include "export/Funcoes.h"
 #include "export/Geracao.h"
@@ -39,11 +40,17 @@ QMap<QString, QByteArray> conteudo(const QString& pasta) {
     return out;
 }
 
-// Names of files that are neither export files nor the lock of a running generation.
+bool arquivoDeExportacao(const QString& nome) {
+    for (const ArquivoTribunal& a : kArquivosTribunal)
+        if (nome == QLatin1String(a.arquivo)) return true;
+    return false;
+}
+
+// Names of files that are not export files: a temporary, a lock file, anything else.
 QStringList estranhos(const QString& pasta) {
     QStringList out;
     for (const QString& nome : QDir(pasta).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (!nome.endsWith(".txt") && nome != ".vedir.lock") out << nome;
+        if (!arquivoDeExportacao(nome)) out << nome;
     return out;
 }
 
@@ -316,7 +323,6 @@ class TestSaida : public QObject {
         QCOMPARE(vista.linha("Empenho.txt")->estado, 0);
         QCOMPARE(vista.linha("Empenho.txt")->tamanho, FormataTamanhoKb(2 * 937));
         QCOMPARE(estranhos(vedir()), QStringList());
-        QVERIFY(!QFileInfo::exists(vedir() + ".vedir.lock"));
     }
 
     // A real full disk: the output folder on a small memory file system (only where the tests may
@@ -362,7 +368,6 @@ class TestSaida : public QObject {
         g.Cancela();
         QCOMPARE(vista.linha(falhou)->estado, 0);
         QCOMPARE(estranhos(vedir()), QStringList());
-        QVERIFY(!QFileInfo::exists(vedir() + ".vedir.lock"));
         velhosOuInteiros(velhos, inteiros);
     }
 
@@ -387,7 +392,13 @@ class TestSaida : public QObject {
         g.Gera(opcoesMensais(saidaNativa));
         QCOMPARE(filho, QStringList{mensagemOcupada(saidaNativa)});
         QCOMPARE(codigo, 0);
-        QVERIFY(antes.contains(".vedir.lock"));
+        // The folder is held without a file of its own: beside the export files only the temporary of
+        // the file being written.
+        QStringList aoLado;
+        for (const QString& nome : antes.keys())
+            if (!arquivoDeExportacao(nome)) aoLado << nome;
+        QCOMPARE(aoLado.size(), 1);
+        QVERIFY2(aoLado[0].startsWith("Empenho.txt.") && aoLado[0].endsWith(".tmp"), qPrintable(aoLado[0]));
         QCOMPARE(depois, antes);
         QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
         for (const char* nome : {"Empenho.txt", "Liquida.txt", "Pagamto.txt", "Nota.txt", "Bilhete.txt",
@@ -434,7 +445,23 @@ class TestSaida : public QObject {
         QCOMPARE(vista.linhas.size(), 26);
         COMPARE_FILE(vedir() + "Empenho.txt", FixturePath("empenhos/consolidado/Empenho.txt"));
         QCOMPARE(estranhos(vedir()), QStringList());
-        QVERIFY(!QFileInfo::exists(vedir() + ".vedir.lock"));
+    }
+
+    // The lock of a folder is the folder's own: nothing is made in it, a second lock of this process
+    // is refused as one of another process is, and the folder is free once it is let go.
+    void folderLockLeavesNothing() {
+        FolderLock primeira, segunda;
+        QCOMPARE(primeira.lock(saidaNativa), FolderLock::Result::Locked);
+        QCOMPARE(segunda.lock(saidaNativa), FolderLock::Result::Busy);
+        QVERIFY(!segunda.isLocked());
+        QCOMPARE(QDir(saidaNativa)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        primeira.unlock();
+        QCOMPARE(segunda.lock(saidaNativa), FolderLock::Result::Locked);
+        QCOMPARE(primeira.lock(saidaNativa), FolderLock::Result::Busy);
+        segunda.unlock();
+        QCOMPARE(FolderLock().lock(saidaNativa + "falta"), FolderLock::Result::Failed);
     }
 };
 

@@ -270,6 +270,10 @@ void TFrmGera::FecharClick() {
     }
 }
 
+void TFrmGera::Interrompe() {
+    m_geracao.Interrompe();
+}
+
 void TFrmGera::closeEvent(QCloseEvent* event) {
     // Closing during a run (or after an error stopped one) is the cancel: the window never goes
     // away under a running generator, and no export file is left open.

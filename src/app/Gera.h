@@ -53,6 +53,9 @@ public slots:
     void sbClick();
     void gerarClick();
     void FecharClick();
+    // Ends a run for the end of the program: as "Cancela&r", but the file being written is dropped,
+    // not closed under its name (see Geracao::Interrompe). Does nothing when no run is going on.
+    void Interrompe();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -576,9 +576,11 @@ void TFrmPrincipalJurn::preparaEncerramento() {
     // to the standard error output: the program is ending and nobody answers a box any more.
     Dialogs::setQuiet(true);
     if (QMdiSubWindow* filha = activeChild()) {
-        // The run returns at its next test of the cancel flag, before control gets back to the loop.
+        // The run ends as its cancel does, but the file being written is dropped: nobody sees the list
+        // of files now, so no unfinished file may take an export name. The run returns at its next
+        // test of the cancel flag, before control gets back to the loop.
         if (auto* gera = qobject_cast<TFrmGera*>(filha->widget()); gera && gera->emExecucao())
-            gera->FecharClick();
+            gera->Interrompe();
     }
     if (DM) {
         try {

@@ -75,8 +75,9 @@ class TFrmPrincipalJurn : public QMainWindow {
   protected:
     void showEvent(QShowEvent* event) override;
     // Closing the main window ends the program: a generation run is cancelled as "Cancela&r" does (the
-    // open file closed, the log so far saved), an open transaction of the account classification is
-    // rolled back, and from then on no message box or question opens.
+    // log so far saved), except that the file being written is dropped and its former file kept; an
+    // open transaction of the account classification is rolled back, and from then on no message box
+    // or question opens.
     void closeEvent(QCloseEvent* event) override;
 
   private:

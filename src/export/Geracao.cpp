@@ -37,6 +37,11 @@ qint64 agoraMs() {
 
 
 QString pastaExportacao() { return PastaDestino + QStringLiteral("VEDIR\\"); }
+
+QString textoDoErro(const std::exception& e) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    return app ? app->message() : QString::fromLocal8Bit(e.what());
+}
 } // namespace
 
 namespace linha {
@@ -102,12 +107,10 @@ Geracao::Geracao(GeracaoView& view) : m_view(view) { m_log.setFields(RegistroLog
 
 Geracao::~Geracao() {
     aguardaConsultaAbandonada();
-    // A window closed after an error leaves no file open on the channel.
+    // A window that goes away after an error leaves no file open on the channel, and no unfinished
+    // file under an export name.
     if (Status == QStringLiteral("A")) {
-        try {
-            ArqTexto.close();
-        } catch (...) {
-        }
+        ArqTexto.discard();
         Status = QStringLiteral("F");
     }
     m_trava.unlock();
@@ -155,6 +158,7 @@ const QVector<Gerador>& Geracao::OrdemExecucao() {
 
 void Geracao::Gera(const OpcoesGeracao& op) {
     Cancelado = 0;
+    m_interrompida = false;
     Status = QStringLiteral("F");
     PastaDestino = op.local;
     m_view.limpaArquivos();
@@ -277,20 +281,47 @@ void Geracao::destrava() {
     m_view.travaInterface(false);
 }
 
+void Geracao::Interrompe() {
+    if (!m_emExecucao) return;
+    m_interrompida = true;
+    Cancela();
+}
+
 void Geracao::Cancela() {
     Cancelado = 1;
     m_view.cursorPadrao();
     destrava();
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     ErroArquivo = 1;
+    // The cancel is the way out of a run stopped by an error (a full disk among them): what fails on
+    // its way is shown, and the rest of it goes on.
+    QStringList falhas;
     if (Status == QStringLiteral("A")) {
-        // The open file closes as its generator would have closed it, with one record and errors.
-        Fecha_arq(m_arquivoAberto.isEmpty() ? m_view.legendaArquivo(ilst) : m_arquivoAberto, 1);
+        const QString nome = m_arquivoAberto.isEmpty() ? m_view.legendaArquivo(ilst) : m_arquivoAberto;
+        if (m_interrompida) {
+            ArqTexto.discard();
+        } else {
+            // The open file closes as its generator would have closed it, with one record and errors.
+            // A close that fails has dropped the file: the former file of its name stays.
+            try {
+                ArqTexto.close();
+            } catch (const std::exception& e) {
+                falhas << textoDoErro(e);
+                ArqTexto.discard();
+            }
+        }
+        completaLinha(nome, 1);
     }
     // A run stopped by an error lets its folder go now; a running one when it returns to the driver,
     // after its generator has stopped.
     if (!m_noDriver) m_trava.unlock();
-    SalvaLog();
+    try {
+        SalvaLog();
+    } catch (const std::exception& e) {
+        falhas << textoDoErro(e);
+    }
+    for (const QString& falha : falhas)
+        ShowMessage(QStringLiteral("Erro"), falha, MsgIcon::Error);
     ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Geração dos Arquivos Cancelada!!!"), MsgIcon::Warning);
 }
 
@@ -316,8 +347,8 @@ void Geracao::CRIAR_ARQ(const QString& nome) {
     Bombeia(true);
     if (Cancelado == 1) {
         // Cancelled before the new file exists: the old one goes all the same, as it would have gone
-        // at its replacement.
-        if (QFileInfo::exists(caminho)) QFile::remove(caminho);
+        // at its replacement; a run interrupted for the end of the program leaves it.
+        if (!m_interrompida && QFileInfo::exists(caminho)) QFile::remove(caminho);
         return;
     }
     m_arquivoAberto = nome;
@@ -329,6 +360,12 @@ void Geracao::Fecha_arq(const QString& nome, int registros) {
     // A file that cannot be closed whole stays the open file of the run, for the cancel to close
     // (the channel has dropped it: its row then shows errors and the file keeps its former content).
     ArqTexto.close();
+    completaLinha(nome, registros);
+}
+
+// The open file is closed (or dropped): its row gets the record count, the date, the size of the file
+// under its name and its state.
+void Geracao::completaLinha(const QString& nome, int registros) {
     Status = QStringLiteral("F");
     m_arquivoAberto.clear();
     const QString data = FormatDatePattern(QStringLiteral("dd/mm/yyyy"), QDate::currentDate());

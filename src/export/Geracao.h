@@ -184,8 +184,16 @@ public:
     // The run driver ("&Gerar"). Raises the errors of the run (database, files, values) to the caller,
     // leaving the run in its running state; Cancela is then the way out.
     void Gera(const OpcoesGeracao& opcoes);
-    // "Cancela&r" during a run.
+    // "Cancela&r" during a run. It always finishes: the window unlocked, the open file closed with
+    // the lines written so far (or, when its close fails, dropped, its former file kept), the folder
+    // let go, the log saved and the cancel's message shown; a close or a log save that fails on the
+    // way is shown before that message.
     void Cancela();
+    // Ends the run as the cancel does, for the end of the program (a termination signal, the main
+    // window closed): nobody sees the list of files then, so no unfinished file takes an export name.
+    // The file being written is dropped and its former file stays, as does a file that a file about
+    // to be created would have replaced. Does nothing when no run is going on.
+    void Interrompe();
     bool emExecucao() const { return m_emExecucao; }
 
     static const QVector<Gerador>& OrdemExecucao();
@@ -260,6 +268,7 @@ public:
 
 private:
     void arquivoVazio(const QString& nome);
+    void completaLinha(const QString& nome, int registros);
     void abreFonte(ArquivoExportacao& arquivo, DataTable*& fonte);
     void destrava();
     void aguardaConsultaAbandonada();
@@ -273,6 +282,7 @@ private:
     std::function<void(const ArquivoExportacao&)> m_leitorDeLayouts;
     FolderLock m_trava; // the output folder, held from the start of the run until its end or cancel
     bool m_noDriver = false; // the driver is running (a cancel returns to it)
+    bool m_interrompida = false; // ended for the end of the program (Interrompe)
 };
 
 // The caption "Tamanho" of a file: its size in Kb with 3 decimals, or 1 when it is not found.

@@ -1,8 +1,9 @@
 #pragma once
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) brought into the message loop: the
 // signal handler only writes the signal's number into a pipe, which a socket notifier of the main
-// thread reads; the program then ends in its own orderly way (a run cancelled, its log saved, the
-// database connection closed) instead of dying in the middle or going on with a dead connection.
+// thread reads; the program then ends in its own orderly way (a run cancelled, the file it was writing
+// dropped, its log saved, the database connection closed) instead of dying in the middle or going on
+// with a dead connection.
 #include <QObject>
 
 #include <functional>

@@ -13,12 +13,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr qsizetype kBufferSize = 1 << 16;
-const char* const kLockName = ".vedir.lock";
 qint64 g_freeBytes = -1;
 
 QString temporaryName(const QString& path) {
@@ -28,15 +26,22 @@ QString temporaryName(const QString& path) {
 } // namespace
 
 TextFileChannel::~TextFileChannel() {
+    discard();
+}
+
+void TextFileChannel::discard() {
+    m_buffer.clear();
     if (m_file.isOpen()) {
         m_file.close();
         m_file.remove();
     }
+    m_file.setFileName(QString());
 }
 
 void TextFileChannel::fail(const QString& what, const QString& reason) {
     if (m_file.isOpen()) m_file.close();
     if (!m_file.fileName().isEmpty()) m_file.remove();
+    m_file.setFileName(QString());
     m_buffer.clear();
     throw FileError(
         QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3").arg(what, m_path, reason));
@@ -117,34 +122,22 @@ void TextFileChannel::simulateFullDisk(qint64 freeBytes) {
 
 FolderLock::Result FolderLock::lock(const QString& nativeFolder) {
     unlock();
-    const QByteArray caminho = QFile::encodeName(QDir(nativeFolder).filePath(QString::fromLatin1(kLockName)));
-    // The lock goes with the open file: the system drops it when the process ends. A holder removes
-    // the file before it lets go, so a lock taken on a file that is no longer under the name is taken
-    // again on the new one.
-    for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        const int fd = ::open(caminho.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) return Result::Failed;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int erro = errno;
-            ::close(fd);
-            return erro == EWOULDBLOCK ? Result::Busy : Result::Failed;
-        }
-        struct stat aberto {
-        }, nomeado{};
-        if (::fstat(fd, &aberto) == 0 && ::stat(caminho.constData(), &nomeado) == 0 &&
-            aberto.st_dev == nomeado.st_dev && aberto.st_ino == nomeado.st_ino) {
-            m_fd = fd;
-            m_path = caminho;
-            return Result::Locked;
-        }
+    // The lock is taken on the folder itself, so nothing is made in it. It belongs to this open
+    // description of the folder: another process, or another FolderLock of this one, opens its own and
+    // is refused; the system lets it go when the descriptor closes, also when the process is killed.
+    const int fd = ::open(QFile::encodeName(nativeFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Result::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int erro = errno;
         ::close(fd);
+        return erro == EWOULDBLOCK ? Result::Busy : Result::Failed;
     }
-    return Result::Failed;
+    m_fd = fd;
+    return Result::Locked;
 }
 
 void FolderLock::unlock() {
     if (m_fd < 0) return;
-    ::unlink(m_path.constData());
     ::close(m_fd);
     m_fd = -1;
 }

@@ -6,7 +6,7 @@
 // file; the temporary is then removed and a previous file of that name stays as it was.
 //
 // FolderLock holds a folder for one writer at a time, with a lock that the operating system releases
-// when the process ends, however it ends.
+// when the process ends, however it ends; it leaves nothing in the folder.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -20,6 +20,9 @@ class TextFileChannel {
     // Writes out the buffer and gives the file its name. Does nothing when no file is open (also
     // after a failure, which has already dropped the file).
     void close();
+    // Drops the open file unfinished: its temporary is removed and a file of its name stays as it
+    // was. Never fails; does nothing when no file is open.
+    void discard();
     bool isOpen() const { return m_file.isOpen(); }
     QString fileName() const { return m_path; }
 
@@ -46,12 +49,11 @@ class FolderLock {
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() { unlock(); }
     // Takes the lock of a folder (a path of this machine): Busy while another process (or another
-    // lock of this process) holds it, Failed when the lock file cannot be made.
+    // lock of this process) holds it, Failed when the folder cannot be opened or locked.
     Result lock(const QString& nativeFolder);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
 
   private:
-    int m_fd = -1;
-    QByteArray m_path;
+    int m_fd = -1; // the folder itself, open for the lock
 };
