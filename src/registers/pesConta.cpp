@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/value.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -158,11 +159,11 @@ void TFrmPesConta::pesClick() {
     if (texto.trimmed().isEmpty() || !cdsxml.active()) return;
     if (RadioButton1->isChecked()) {
         // The court number: the row whose number equals the number typed.
-        bool ok = false;
-        const qlonglong numero = texto.trimmed().toLongLong(&ok);
-        if (!ok) {
-            ShowMessage(QStringLiteral("VED - IR"), QStringLiteral("'%1' não é um número válido.").arg(texto),
-                        MsgIcon::Error, this);
+        qint64 numero = 0;
+        try {
+            numero = StrToInt64(texto);
+        } catch (const AppError& e) {
+            ShowMessage(QStringLiteral("VED - IR"), e.message(), MsgIcon::Error, this);
             return;
         }
         const int seq = cdsxml.fieldIndex(QStringLiteral("SEQ"));
