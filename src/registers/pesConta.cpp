@@ -70,7 +70,7 @@ void TFrmPesConta::montaTela() {
     linha->setSpacing(0);
     edtpes = new QLineEdit(barra);
     edtpes->setObjectName(QStringLiteral("edtpes"));
-    edtpes->setFixedWidth(481 - 22);
+    LarguraPesquisa(edtpes, 481 - 22);
     edtpes->setAccessibleName(QStringLiteral("Pesquisa"));
     // Typed letters become capitals.
     connect(edtpes, &QLineEdit::textEdited, this, [this](const QString& texto) {
@@ -81,7 +81,7 @@ void TFrmPesConta::montaTela() {
         edtpes->setCursorPosition(pos);
     });
     pes = BotaoPesquisa(barra, QStringLiteral("pes"));
-    linha->addWidget(edtpes);
+    linha->addWidget(edtpes, 1);
     linha->addWidget(pes);
     linha->addStretch();
     lb->addLayout(linha);
