@@ -9,6 +9,7 @@
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/icons.h"
+#include "platform/messages.h"
 #include "platform/report_output.h"
 #include "platform/report_preview.h"
 #include "platform/systemerrors.h"
@@ -431,6 +432,24 @@ class TestTextos : public QObject {
         } catch (const AppError& e) {
             QCOMPARE(e.message(), erro);
         }
+    }
+
+    // Whatever a message quotes, a box shows it whole: a NUL as its symbol, and a very long line
+    // shortened in its middle, so that the reason at the end of the line stays.
+    void messagesKeepTheirReason() {
+        ScriptedDialogs dialogs;
+        const QString caminho =
+            QStringLiteral("/dados/") + QString(1 << 20, u'x') + QChar(u'\0') + QStringLiteral("/A.XML");
+        ShowMessage(QStringLiteral("VED - IR"),
+                    QStringLiteral("Não foi possível gravar o arquivo \"%1\": disco cheio.\nTente de novo.")
+                        .arg(caminho),
+                    MsgIcon::Error);
+        QCOMPARE(dialogs.shown.size(), 1);
+        const QString texto = dialogs.shown[0].text;
+        QVERIFY2(texto.size() < 1100, qPrintable(QString::number(texto.size())));
+        QVERIFY(texto.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"/dados/xxx")));
+        QVERIFY(texto.endsWith(QString::fromUtf8("x\u2400/A.XML\": disco cheio.\nTente de novo.")));
+        QVERIFY(texto.contains(QChar(u'\u2026')));
     }
 
     // The save starts in a folder that exists: Documents when there is one, else the home folder.

@@ -124,7 +124,7 @@ void TFrmPesConta::FormShow() {
     QString problema;
     if (!QFileInfo(NativePath(caminho)).isFile()) {
         problema = QStringLiteral("Arquivo do Elenco de Contas do Tribunal não encontrado:\n") +
-                   DisplayPath(caminho);
+                   QuoteForMessage(DisplayPath(caminho));
     } else {
         try {
             DataSource1->recarrega([this, &caminho] {
