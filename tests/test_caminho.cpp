@@ -138,9 +138,15 @@ private slots:
         QTest::addColumn<QString>("ano");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("message");
-        QTest::newRow("year not a number") << "20x3" << "DA" << "'20x3' is not a valid integer value";
-        QTest::newRow("empty year") << "" << "BA" << "'' is not a valid integer value";
-        QTest::newRow("rest not a number") << "2013" << "DAX" << "'X' is not a valid integer value";
+        QTest::newRow("year not a number") << "20x3"
+                                           << "DA"
+                                           << "'20x3' não é um valor inteiro válido.";
+        QTest::newRow("empty year") << ""
+                                    << "BA"
+                                    << "'' não é um valor inteiro válido.";
+        QTest::newRow("rest not a number") << "2013"
+                                           << "DAX"
+                                           << "'X' não é um valor inteiro válido.";
     }
     void offsetYearNeedsIntegers() {
         QFETCH(QString, ano);

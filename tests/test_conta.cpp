@@ -466,6 +466,9 @@ class TestConta : public QObject {
         QCOMPARE(p.SeqAtual(), seq);
         QCOMPARE(p.DBGrid1->currentIndex().row(), seqs.indexOf(seq));
         QCOMPARE(m_dialogs->shown.size(), mensagens);
+        if (mensagens) // the platform's conversion error
+            QCOMPARE(m_dialogs->shown[0].text,
+                     QStringLiteral("'%1' não é um valor inteiro válido.").arg(texto));
         QVERIFY(p.isVisible());
     }
 
@@ -528,7 +531,7 @@ class TestConta : public QObject {
             QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("12A")));
             QCOMPARE(m_dialogs->shown.size(), 1);
             QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
-            QVERIFY(m_dialogs->shown[0].text.contains(QStringLiteral("'12A'")));
+            QCOMPARE(m_dialogs->shown[0].text, QStringLiteral("'12A' não é um valor inteiro válido."));
             QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("99999999999")));
             // A whole number wider than the database's 10 characters.
             QVERIFY(!digita(QStringLiteral("11111"), QStringLiteral("-1234567890")));

@@ -117,7 +117,7 @@ class TestFuncoes : public QObject {
     void formataValorInvalido() {
         QFETCH(QString, valor);
         QCOMPARE(erro([&] { Formata(QStringLiteral("V"), valor, 16); }),
-                 QStringLiteral("'%1' is not a valid floating point value").arg(valor));
+                 QStringLiteral("'%1' não é um valor numérico válido.").arg(valor));
     }
 
     void ultimoDia_data() {
@@ -171,9 +171,9 @@ class TestFuncoes : public QObject {
 
     void ultimoDiaAnoInvalido() {
         QCOMPARE(erro([] { Ultimo_dia(QStringLiteral("02"), QStringLiteral("20l3")); }),
-                 QStringLiteral("''20l3'' is not a valid integer value"));
+                 QStringLiteral("'20l3' não é um valor inteiro válido."));
         QCOMPARE(erro([] { Ultimo_dia(QStringLiteral("02"), QString()); }),
-                 QStringLiteral("'''' is not a valid integer value"));
+                 QStringLiteral("'' não é um valor inteiro válido."));
     }
 
     void anoBissexto() {
@@ -218,7 +218,7 @@ class TestFuncoes : public QObject {
 
     void arredondaValorInvalido() {
         QCOMPARE(erro([] { Arredonda(QStringView(u"1.234,5"), 2); }),
-                 QStringLiteral("'1.234,5' is not a valid floating point value"));
+                 QStringLiteral("'1.234,5' não é um valor numérico válido."));
     }
 
     void tamanhoKb_data() {

@@ -149,7 +149,7 @@ private slots:
     void exerciseYearUnreadable_data() {
         QTest::addColumn<int>("mes");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("february") << 1 << "''20l3'' is not a valid integer value";
+        QTest::newRow("february") << 1 << "'20l3' não é um valor inteiro válido.";
         QTest::newRow("january") << 0
                                  << "O ano do exercício gravado no banco de dados (\"20l3\") não é um ano válido.";
     }

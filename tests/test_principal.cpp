@@ -2,21 +2,35 @@
 // exit button with its question, the button lock of a generation run and the web links.
 #include "testenv.h"
 
+#include "app/PackForm.h"
 #include "app/Principal.h"
+#include "app/RelLog.h"
 #include "app/Versao.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/report_preview.h"
+#include "registers/RegisterFiles.h"
+#include "registers/pesConta.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +48,51 @@ class ContaFechamentos : public QObject {
         return false;
     }
 };
+
+// The controls of a window (buttons, text boxes, lists, grids) that are neither wholly in sight nor
+// brought wholly into sight by a scroll area on their way: each is scrolled to, then the part of it
+// that every container up to the window leaves visible must be all of it.
+QStringList foraDeAlcance(QWidget* janela) {
+    QStringList fora;
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (!(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+              qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+              qobject_cast<QComboBox*>(w)))
+            continue;
+        if (!w->isVisibleTo(janela)) continue;
+        bool parteDeOutro = false; // a grid's header, a spin box's editor: part of another control
+        for (QWidget* p = w->parentWidget(); p && p != janela; p = p->parentWidget())
+            parteDeOutro = parteDeOutro || qobject_cast<QAbstractItemView*>(p) ||
+                           qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p);
+        if (parteDeOutro) continue;
+        for (QWidget* p = w->parentWidget(); p && p != janela; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w, 0, 0);
+        QRect r = w->rect();
+        bool inteiro = true;
+        for (QWidget* c = w; c != janela && inteiro;) {
+            r.translate(c->pos());
+            QWidget* pai = c->parentWidget();
+            inteiro = pai->rect().contains(r);
+            // Within a scroll area every part of its content is a scroll away: what counts from here on
+            // is the place of the area itself.
+            auto* area = pai->parentWidget() ? qobject_cast<QScrollArea*>(pai->parentWidget()) : nullptr;
+            if (area && area->widget() == c) {
+                inteiro = c->rect().contains(r.translated(-c->pos()));
+                r = area->rect();
+                c = area;
+            } else {
+                c = pai;
+            }
+        }
+        if (!inteiro) {
+            QString nome = w->objectName();
+            if (auto* b = qobject_cast<QAbstractButton*>(w); b && nome.isEmpty()) nome = b->text();
+            fora << QStringLiteral("%1 \"%2\" em %3")
+                        .arg(QString::fromLatin1(w->metaObject()->className()), nome, janela->windowTitle());
+        }
+    }
+    return fora;
+}
 
 class TestPrincipal : public QObject {
     Q_OBJECT
@@ -254,6 +313,75 @@ class TestPrincipal : public QObject {
         }
         QCOMPARE(fechamentos.vezes, 1); // the first window's own close handling ran
         QVERIFY(m_dialogs->shown.isEmpty());
+    }
+
+    // On an 800x600 screen every control of the main window with each child window in it, and of
+    // the windows it opens on their own, is in sight or a scroll away.
+    void telaDe800x600_data() {
+        QTest::addColumn<QString>("botao");
+        for (const char* b : {"SBGerar", "SbUnidade", "sbOrdenador", "sbconta", "sblegis", "sbdivida"})
+            QTest::newRow(b) << QString::fromLatin1(b);
+    }
+    void telaDe800x600() {
+        QFETCH(QString, botao);
+        m_janela = std::make_unique<TFrmPrincipalJurn>();
+        TFrmPrincipalJurn& janela = *m_janela;
+        janela.setWindowState(Qt::WindowNoState);
+        janela.setGeometry(QRect(0, 0, 800, 600));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.findChild<QToolButton*>(botao)->click();
+        if (botao == QStringLiteral("SbUnidade"))
+            janela.SbUnidade->click(); // the seeded register, opened again
+        QVERIFY(filho());
+        QCoreApplication::processEvents();
+        QCOMPARE(janela.size(), QSize(800, 600));
+        const QStringList fora = foraDeAlcance(&janela);
+        QVERIFY2(fora.isEmpty(), qPrintable(fora.join(QStringLiteral("; "))));
+        if (auto* pesquisa = filho()->findChild<QLineEdit*>(QStringLiteral("PES"))) {
+            // Where there is room the search box keeps its width.
+            janela.setGeometry(QRect(0, 0, 1024, 768));
+            QCoreApplication::processEvents();
+            QCOMPARE(pesquisa->width(), 479 - 22);
+        }
+    }
+
+    void janelasProprias800x600_data() {
+        QTest::addColumn<int>("qual");
+        QTest::newRow("pesConta") << 0;
+        QTest::newRow("PackForm") << 1;
+        QTest::newRow("log preview") << 2;
+    }
+    void janelasProprias800x600() {
+        QFETCH(int, qual);
+        std::unique_ptr<QWidget> janela;
+        if (qual == 0) {
+            const QString elenco = NativePath(CaminhoElenco());
+            QDir().mkpath(QFileInfo(elenco).absolutePath());
+            QFile::remove(elenco);
+            QVERIFY(QFile::copy(FixturePath(QStringLiteral("conta/ELENCO_VEDIR.XML")), elenco));
+            janela = std::make_unique<TFrmPesConta>();
+        }
+        if (qual == 1) janela = std::make_unique<TFPackage>();
+        if (qual == 2) {
+            DataTable log(RegistroLogFields()), cliente({{QStringLiteral("CLNT1"), FieldType::String, 35}}),
+                logo({{QStringLiteral("LOGO"), FieldType::Blob, 0}});
+            log.open();
+            cliente.open();
+            logo.open();
+            janela = std::make_unique<Report::ReportPreview>(RelLogDocument(log, cliente, logo));
+        }
+        // As the window manager of an 800x600 screen shows it: no larger than the screen.
+        janela->resize(janela->size().boundedTo(QSize(800, 600)));
+        janela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(janela.get()));
+        QCoreApplication::processEvents();
+        QVERIFY2(janela->minimumSizeHint().width() <= 800 && janela->minimumSizeHint().height() <= 600,
+                 qPrintable(QStringLiteral("%1x%2")
+                                .arg(janela->minimumSizeHint().width())
+                                .arg(janela->minimumSizeHint().height())));
+        const QStringList fora = foraDeAlcance(janela.get());
+        QVERIFY2(fora.isEmpty(), qPrintable(fora.join(QStringLiteral("; "))));
     }
 
     // "&Sair" closes the child window first; with none it asks, and only Yes closes the frame.

@@ -588,16 +588,16 @@ class TestRegistros : public QObject {
                                          << "'12/  /    ' não é uma data válida";
         QTest::newRow("letters in a whole number") << JanelaFilha::Fundada << "EMPRESA"
                                                    << "1a"
-                                                   << "'1a' não é um valor inteiro válido";
+                                                   << "'1a' não é um valor inteiro válido.";
         QTest::newRow("whole number too large") << JanelaFilha::Legis << "TIPO"
                                                 << "9999999999"
-                                                << "'9999999999' não é um valor inteiro válido";
+                                                << "'9999999999' não é um valor inteiro válido.";
         QTest::newRow("thousands separator in an amount") << JanelaFilha::Fundada << "VALOR_AUT_LEI"
                                                           << "1.500"
-                                                          << "'1.500' não é um valor numérico válido";
+                                                          << "'1.500' não é um valor numérico válido.";
         QTest::newRow("letters in an amount") << JanelaFilha::Fundada << "VALOR_CONTRATO"
                                               << "dez"
-                                              << "'dez' não é um valor numérico válido";
+                                              << "'dez' não é um valor numérico válido.";
     }
     void refusedValues() {
         QFETCH(JanelaFilha, janela);

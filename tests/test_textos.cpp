@@ -3,16 +3,18 @@
 // starts in, a failed save, the PDF's spacing) and the pictures of the windows.
 #include "testenv.h"
 
+#include "app/Gera.h"
 #include "app/Inicio.h"
 #include "app/RelLog.h"
-#include "app/Gera.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/icons.h"
+#include "platform/messages.h"
 #include "platform/report_output.h"
 #include "platform/report_preview.h"
 #include "platform/systemerrors.h"
 #include "platform/textfile.h"
+#include "platform/value.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -277,6 +279,177 @@ class TestTextos : public QObject {
         // Firebird's own message follows the database name.
         QVERIFY2(texto.contains(QStringLiteral("I/O error")), qPrintable(texto));
         QVERIFY2(texto.endsWith(QStringLiteral("\n-arquivo ou pasta inexistente")), qPrintable(texto));
+    }
+
+    // A vexa.ini that gives no database path says why before the connection's failure, with the file's
+    // place; one saved as Unicode (UTF-16) is read; a NUL or a very long value in a setting shows
+    // without cutting the message before the database's reason.
+    void startWithAnUnreadableVexaIni_data() {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("inicio"); // %1: the file's place
+        QTest::addColumn<QString>("contem");
+        QTest::addColumn<QString>("motivo"); // the reason that ends the message
+        const QString arquivo = QStringLiteral("O arquivo de configuração vexa.ini, em:\n%1\n");
+        const QString semSecao =
+            arquivo + QStringLiteral("não tem uma seção [VEXA] legível: %2. Sem ela, o "
+                                     "caminho do banco de dados não é conhecido, e não foi "
+                                     "possível conectar ao banco de dados:\n");
+        const QString conexao = QStringLiteral("Não foi possível conectar ao banco de dados:\n");
+        const QByteArray bom = "[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=/nao/existe/\r\n";
+        auto utf16 = [](const QByteArray& texto, bool marca, bool bigEndian) {
+            QByteArray out =
+                marca ? (bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE")) : QByteArray();
+            for (char c : texto)
+                out += bigEndian ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+            return out;
+        };
+        QByteArray binario;
+        for (int i = 0; i < 1024; ++i)
+            binario += char(i % 256);
+        QTest::newRow("empty") << QByteArray() << semSecao.arg("%1", "o arquivo está vazio") << "ARQ/VEXA.FDB"
+                               << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("blank lines") << QByteArray("\r\n  \r\n") << semSecao.arg("%1", "o arquivo está vazio")
+                                     << "ARQ/VEXA.FDB"
+                                     << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("binary") << binario
+                                << semSecao.arg("%1",
+                                                "o arquivo não é um texto (grave-o como texto ANSI ou UTF-8)")
+                                << "ARQ/VEXA.FDB"
+                                << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("no [VEXA]") << QByteArray("[OUTRA]\r\nAno=2013\r\nCaminho_Base_Dados=/x/\r\n")
+                                   << semSecao.arg("%1", "nenhuma linha do arquivo é [VEXA]")
+                                   << "ARQ/VEXA.FDB"
+                                   << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("no Ano")
+            << QByteArray("[VEXA]\r\nCaminho_Base_Dados=/nao/existe/\r\n")
+            << arquivo + "não tem um valor para Ano na seção [VEXA]. Sem ele, o caminho do banco "
+                         "de dados não é conhecido, e não foi possível conectar ao banco de "
+                         "dados:\n"
+            << "/nao/existe/ARQ/VEXA.FDB"
+            << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("empty Caminho_Base_Dados")
+            << QByteArray("[vexa]\r\nAno=2013\r\nCaminho_Base_Dados=\r\n")
+            << arquivo +
+                   "não tem um valor para Caminho_Base_Dados na seção [VEXA]. Sem ele, o caminho do banco de "
+                   "dados não é conhecido, e não foi possível conectar ao banco de dados:\n"
+            << "ARQ2013/VEXA2013.FDB"
+            << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("neither") << QByteArray("[VEXA]\r\nServidor=\r\n")
+                                 << arquivo +
+                                        "não tem valores para Ano e Caminho_Base_Dados na seção [VEXA]. Sem "
+                                        "eles, o caminho do banco de dados não é conhecido, e não foi "
+                                        "possível conectar ao banco de dados:\n"
+                                 << "ARQ/VEXA.FDB"
+                                 << "\n-arquivo ou pasta inexistente";
+        // Read as written: the message speaks of the database alone, by the name the file gives.
+        QTest::newRow("UTF-16 with mark")
+            << utf16(bom, true, false) << conexao << "/nao/existe/ARQ2013/VEXA2013.FDB"
+            << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("UTF-16 big-endian with mark")
+            << utf16(bom, true, true) << conexao << "/nao/existe/ARQ2013/VEXA2013.FDB"
+            << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("UTF-16 without mark")
+            << utf16(bom, false, false) << conexao << "/nao/existe/ARQ2013/VEXA2013.FDB"
+            << "\n-arquivo ou pasta inexistente";
+        QTest::newRow("NUL in a value")
+            << QByteArray("[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=/nao/\0existe/\r\n", 52) << conexao
+            << QString::fromUtf8("Banco de dados: /nao/\u2400existe/ARQ2013/VEXA2013.FDB\n")
+            << QString::fromUtf8(
+                   "\nO nome do banco de dados tem um caractere nulo (\u2400), que nenhum nome de "
+                   "arquivo pode ter.");
+        QTest::newRow("1 MB value")
+            << "[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=/" + QByteArray(1 << 20, 'x') + "/\r\n"
+            << conexao << "Banco de dados: /" + QString(199, u'x') + QString::fromUtf8("\u2026\n")
+            << "\nO nome do banco de dados tem 1048598 caracteres, mais do que um nome de "
+               "arquivo pode ter (4095).";
+    }
+    void startWithAnUnreadableVexaIni() {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, inicio);
+        QFETCH(QString, contem);
+        QFETCH(QString, motivo);
+        TestEnv env;
+        QFile ini(env.root() + QStringLiteral("vexa.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(conteudo);
+        ini.close();
+        ScriptedDialogs dialogs;
+        QCOMPARE(ExecutaPrograma({QStringLiteral("vedir")}), 1);
+        QCOMPARE(dialogs.shown.size(), 1);
+        const QString texto = dialogs.shown[0].text;
+        const QString comeco = inicio.contains(QStringLiteral("%1")) ? inicio.arg(ini.fileName()) : inicio;
+        QVERIFY2(texto.startsWith(comeco), qPrintable(texto.left(2000)));
+        QVERIFY2(texto.contains(contem), qPrintable(texto.left(2000)));
+        // The database's own reason closes the message, whole, and the message stays short.
+        QVERIFY2(texto.endsWith(motivo), qPrintable(texto.left(2000)));
+        QVERIFY2(!texto.contains(QChar(u'\0')), qPrintable(texto.left(2000)));
+        QVERIFY2(texto.size() < 3000, qPrintable(QString::number(texto.size())));
+    }
+
+    // The one conversion of typed and stored numbers: a text gives its value or the conversion error,
+    // one wording for whole numbers and one for numbers, the value quoted as written.
+    void conversionOfNumbers_data() {
+        QTest::addColumn<bool>("inteiro");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("erro");
+        const QString i = QStringLiteral("'%1' não é um valor inteiro válido.");
+        const QString n = QStringLiteral("'%1' não é um valor numérico válido.");
+        QTest::newRow("integer") << true << "2013" << 2013.0 << QString();
+        QTest::newRow("integer blanks and sign") << true << " -12 " << -12.0 << QString();
+        QTest::newRow("integer plus") << true << "+7" << 7.0 << QString();
+        QTest::newRow("integer lowest") << true << "-2147483648" << -2147483648.0 << QString();
+        QTest::newRow("integer letters") << true << "ab" << 0.0 << i.arg("ab");
+        QTest::newRow("integer empty") << true << "" << 0.0 << i.arg("");
+        QTest::newRow("integer only sign") << true << "-" << 0.0 << i.arg("-");
+        QTest::newRow("integer decimals") << true << "1,5" << 0.0 << i.arg("1,5");
+        QTest::newRow("integer beyond 32 bits") << true << "2147483648" << 0.0 << i.arg("2147483648");
+        QTest::newRow("integer blank inside") << true << "20 13" << 0.0 << i.arg("20 13");
+        QTest::newRow("number") << false << "1234,5" << 1234.5 << QString();
+        QTest::newRow("number comma first") << false << "-,25" << -0.25 << QString();
+        QTest::newRow("number exponent") << false << "1,5E3" << 1500.0 << QString();
+        QTest::newRow("number thousands") << false << "3.000.000,00" << 0.0 << n.arg("3.000.000,00");
+        QTest::newRow("number point") << false << "1.5" << 0.0 << n.arg("1.5");
+        QTest::newRow("number letters") << false << "ABC" << 0.0 << n.arg("ABC");
+        QTest::newRow("number two commas") << false << "1,5,0" << 0.0 << n.arg("1,5,0");
+        QTest::newRow("number bare exponent") << false << "1E" << 0.0 << n.arg("1E");
+        QTest::newRow("number infinite") << false << "1E999" << 0.0 << n.arg("1E999");
+        // A NUL shows as its symbol and a long text is cut, so that the wording after it stays.
+        QTest::newRow("integer with NUL") << true << (QStringLiteral("1") + QChar(u'\0') + u'2') << 0.0
+                                          << i.arg(QString::fromUtf8("1\u24002"));
+        QTest::newRow("number of 300 letters")
+            << false << QString(300, u'x') << 0.0 << n.arg(QString(200, u'x') + QString::fromUtf8("\u2026"));
+    }
+    void conversionOfNumbers() {
+        QFETCH(bool, inteiro);
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QFETCH(QString, erro);
+        try {
+            const double lido = inteiro ? double(StrToInt(texto)) : StrToFloat(texto);
+            QVERIFY2(erro.isEmpty(), "the text should have been refused");
+            QCOMPARE(lido, valor);
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), erro);
+        }
+    }
+
+    // Whatever a message quotes, a box shows it whole: a NUL as its symbol, and a very long line
+    // shortened in its middle, so that the reason at the end of the line stays.
+    void messagesKeepTheirReason() {
+        ScriptedDialogs dialogs;
+        const QString caminho =
+            QStringLiteral("/dados/") + QString(1 << 20, u'x') + QChar(u'\0') + QStringLiteral("/A.XML");
+        ShowMessage(QStringLiteral("VED - IR"),
+                    QStringLiteral("Não foi possível gravar o arquivo \"%1\": disco cheio.\nTente de novo.")
+                        .arg(caminho),
+                    MsgIcon::Error);
+        QCOMPARE(dialogs.shown.size(), 1);
+        const QString texto = dialogs.shown[0].text;
+        QVERIFY2(texto.size() < 1100, qPrintable(QString::number(texto.size())));
+        QVERIFY(texto.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"/dados/xxx")));
+        QVERIFY(texto.endsWith(QString::fromUtf8("x\u2400/A.XML\": disco cheio.\nTente de novo.")));
+        QVERIFY(texto.contains(QChar(u'\u2026')));
     }
 
     // The save starts in a folder that exists: Documents when there is one, else the home folder.

@@ -5,11 +5,11 @@
 #include "data/DataModule.h"
 #include "platform/errors.h"
 #include "platform/messagebox.h"
+#include "platform/messages.h"
 #include "platform/systemerrors.h"
 #include "platform/termination.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -46,14 +46,10 @@ bool CarregaTraducoesQt() {
 
 QString MensagemFalhaConexao(const QString& erro) {
     const QString erroConexao = SystemErrorText(erro); // the system's reasons in it in Portuguese
-    const QString ini = VexaIniPath();
-    if (QFileInfo(ini).isFile())
+    const QString problema = ProblemaVexaIni();
+    if (problema.isEmpty())
         return QStringLiteral("Não foi possível conectar ao banco de dados:\n") + erroConexao;
-    return QStringLiteral(
-               "O arquivo de configuração vexa.ini não foi encontrado. Ele deve estar ao lado do "
-               "programa, em:\n%1\nSem ele, o caminho do banco de dados não é conhecido, e não foi "
-               "possível conectar ao banco de dados:\n%2")
-        .arg(ini, erroConexao);
+    return problema + QStringLiteral(", e não foi possível conectar ao banco de dados:\n") + erroConexao;
 }
 
 bool PedePacote(const QStringList& arguments) {
@@ -85,7 +81,8 @@ int ExecutaPrograma(const QStringList& arguments) {
     try {
         dm = std::make_unique<TDM>();
     } catch (const AppError& e) {
-        const QString text = MensagemFalhaConexao(e.message());
+        // A NUL or a very long line of a setting in it shown so that the reason after it stays.
+        const QString text = ReadableMessage(MensagemFalhaConexao(e.message()));
         std::fprintf(stderr, "VED - IR: %s\n", text.toLocal8Bit().constData());
         ShowMessage(QStringLiteral("VED - IR"), text, MsgIcon::Error);
         return 1;

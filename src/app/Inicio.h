@@ -18,7 +18,8 @@ class Aplicacao : public QApplication {
 bool CarregaTraducoesQt();
 
 // The message of a start whose database connection failed. With vexa.ini missing beside the
-// executable the database name is a guess, so the message says that first and where the file belongs.
+// executable, unreadable, or without Ano or Caminho_Base_Dados, the database name is a guess, so the
+// message says that first, with the file's place.
 QString MensagemFalhaConexao(const QString& erroConexao);
 
 // True only when the second argument (after the program's name) is exactly "design".

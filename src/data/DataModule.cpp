@@ -1,8 +1,10 @@
 #include "DataModule.h"
 
 #include "platform/errors.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/value.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,13 +71,28 @@ TDM::~TDM() {
 void TDM::Connect() {
     if (Conexao.connected()) return;
     CRTemp_ConexaoBeforeConnect();
+    // A database of this machine shows as this machine writes paths; a server's as the server reads it.
+    auto falha = [this](const QString& motivo) {
+        const QString nome =
+            LeConfiguracao(QStringLiteral("Servidor")).isEmpty() ? DisplayPath(NomeBanco) : NomeBanco;
+        return DatabaseError(QStringLiteral("Banco de dados: %1\n%2").arg(QuoteForMessage(nome), motivo));
+    };
+    // The database client takes the name up to its first NUL and refuses a long one in words of its own.
+    if (ConexaoParams.database.contains(QChar(u'\0')))
+        throw falha(
+            QStringLiteral("O nome do banco de dados tem um caractere nulo (\u2400), que nenhum nome de "
+                           "arquivo pode ter."));
+    constexpr qsizetype kMaiorNome = 4095;
+    if (ConexaoParams.database.size() > kMaiorNome)
+        throw falha(
+            QStringLiteral("O nome do banco de dados tem %1 caracteres, mais do que um nome de arquivo "
+                           "pode ter (%2).")
+                .arg(ConexaoParams.database.size())
+                .arg(kMaiorNome));
     try {
         Conexao.attach(ConexaoParams);
     } catch (const DatabaseError& e) {
-        // A database of this machine shows as this machine writes paths; a server's as the server reads it.
-        const QString nome =
-            LeConfiguracao(QStringLiteral("Servidor")).isEmpty() ? DisplayPath(NomeBanco) : NomeBanco;
-        throw DatabaseError(QStringLiteral("Banco de dados: %1\n%2").arg(nome, e.message()));
+        throw falha(e.message());
     }
 }
 
@@ -126,11 +143,52 @@ QString LeConfiguracao(const QString& key, const QString& defaultValue) {
     return IniFile(VexaIniPath()).readString(QStringLiteral("VEXA"), key, defaultValue);
 }
 
+QString ProblemaVexaIni() {
+    const QString path = VexaIniPath();
+    const IniFile ini(path);
+    if (!ini.exists() && !QFileInfo(path).exists())
+        return QStringLiteral(
+                   "O arquivo de configuração vexa.ini não foi encontrado. Ele deve estar ao lado do "
+                   "programa, em:\n%1\nSem ele, o caminho do banco de dados não é conhecido")
+            .arg(path);
+    const QString arquivo = QStringLiteral("O arquivo de configuração vexa.ini, em:\n%1\n").arg(path);
+    const QString semCaminho = QStringLiteral("o caminho do banco de dados não é conhecido");
+    if (!ini.exists()) return arquivo + QStringLiteral("não pode ser lido. Sem ele, ") + semCaminho;
+    if (!ini.hasSection(QStringLiteral("VEXA"))) {
+        QString motivo;
+        switch (ini.content()) {
+        case IniFile::Content::Empty:
+            motivo = QStringLiteral("o arquivo está vazio");
+            break;
+        case IniFile::Content::NotText:
+            motivo = QStringLiteral("o arquivo não é um texto (grave-o como texto ANSI ou UTF-8)");
+            break;
+        default:
+            motivo = QStringLiteral("nenhuma linha do arquivo é [VEXA]");
+            break;
+        }
+        return arquivo + QStringLiteral("não tem uma seção [VEXA] legível: %1. Sem ela, ").arg(motivo) +
+               semCaminho;
+    }
+    QStringList faltam;
+    for (const QString& chave : {QStringLiteral("Ano"), QStringLiteral("Caminho_Base_Dados")})
+        if (ini.readString(QStringLiteral("VEXA"), chave).isEmpty()) faltam << chave;
+    if (faltam.isEmpty()) return {};
+    if (faltam.size() == 1)
+        return arquivo +
+               QStringLiteral("não tem um valor para %1 na seção [VEXA]. Sem ele, ").arg(faltam[0]) +
+               semCaminho;
+    return arquivo +
+           QStringLiteral("não tem valores para %1 na seção [VEXA]. Sem eles, ").arg(faltam.join(" e ")) +
+           semCaminho;
+}
+
 void Garante_pasta(const QString& folder) {
     const QString native = NativePath(folder);
     if (QFileInfo(native).isDir()) return;
     if (!QDir().mkdir(native))
-        throw AppError(QStringLiteral("Não é possível criar o diretório: ") + DisplayPath(folder));
+        throw AppError(QStringLiteral("Não é possível criar o diretório: ") +
+                       QuoteForMessage(DisplayPath(folder)));
 }
 
 namespace {
@@ -142,10 +200,7 @@ QString raiz(const QString& folder) {
 }
 
 int toInteger(const QString& text) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok || text.trimmed() != text) throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return v;
+    return StrToInt(text);
 }
 
 QString withBackslash(const QString& text) { return text.endsWith(u'\\') ? text : text + u'\\'; }

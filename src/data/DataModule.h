@@ -100,3 +100,7 @@ void Garante_pasta(const QString& folder);
 QString VexaIniPath();
 // A value of the section "VEXA" of "vexa.ini", read afresh.
 QString LeConfiguracao(const QString& key, const QString& defaultValue = {});
+// Why "vexa.ini" gives no database path, for the message of a failed connection: the file is missing
+// beside the executable, holds no readable section [VEXA] (empty, not a text), or gives no value for
+// "Ano" or "Caminho_Base_Dados"; each with the file's place. Empty when the file gives both.
+QString ProblemaVexaIni();

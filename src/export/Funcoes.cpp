@@ -2,6 +2,7 @@
 
 #include "data/DataModule.h"
 #include "platform/errors.h"
+#include "platform/value.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,7 @@ constexpr int MaiorExpoente = 4932;
 enum class Metade { Par, LongeDoZero };
 
 [[noreturn]] void erroNumero(QStringView texto) {
-    throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    throw AppError(NumberConversionError(texto));
 }
 
 // Rounds d[0..n) * 10^e to a whole multiple of 10^p and puts the quotient's digits (without leading
@@ -271,22 +272,7 @@ NumeroBR LeNumeroBR(QStringView texto) {
 }
 
 int LeInteiro(QStringView texto) {
-    const QStringView t = texto.trimmed();
-    qsizetype i = 0;
-    bool menos = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) menos = t[i++] == u'-';
-    if (i == t.size()) throw AppError(QStringLiteral("''%1'' is not a valid integer value").arg(texto));
-    qint64 v = 0;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9' || v > qint64(INT_MAX) + 1)
-            throw AppError(QStringLiteral("''%1'' is not a valid integer value").arg(texto));
-        v = v * 10 + (c - u'0');
-    }
-    if (menos) v = -v;
-    if (v > INT_MAX || v < INT_MIN)
-        throw AppError(QStringLiteral("''%1'' is not a valid integer value").arg(texto));
-    return int(v);
+    return StrToInt(texto);
 }
 
 QString Formata(const QString& tipo, const QString& valor, int tamanho) {

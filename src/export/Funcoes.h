@@ -23,12 +23,12 @@ struct NumeroBR {
     QString texto() const;
 };
 
-// Reads a number in Brazilian form; raises AppError "'<texto>' is not a valid floating point value"
-// when the text is not such a number (letters, only blanks, "." as decimal separator, a thousands
-// separator, or a magnitude beyond 1E+4932).
+// Reads a number in Brazilian form; raises AppError with the platform's conversion error
+// (NumberConversionError) when the text is not such a number (letters, only blanks, "." as decimal separator,
+// a thousands separator, or a magnitude beyond 1E+4932).
 NumeroBR LeNumeroBR(QStringView texto);
-// Reads a whole number (blanks around it allowed); raises AppError
-// "''<texto>'' is not a valid integer value" when the text is not one.
+// Reads a whole number (blanks around it allowed); raises AppError with the platform's conversion
+// error (IntegerConversionError) when the text is not one.
 int LeInteiro(QStringView texto);
 
 // The type of a field of an export line, named by its letter: I, D, N (digits, codes, dates:

@@ -37,7 +37,16 @@ public:
     static void setQuiet(bool quiet);
 };
 
-// Conveniences over Dialogs::instance().
+// A value quoted in a message (a setting, a path, a text typed): every control character shown as its
+// visible symbol (a NUL as "␀"), so that nothing after it is lost, and a text longer than maxLength
+// cut to its first maxLength characters followed by "…".
+QString QuoteForMessage(QStringView value, qsizetype maxLength = 200);
+// A whole message as a box shows it: control characters but line breaks and tabs shown as their
+// symbols; a line longer than 1000 characters keeps its first and last 500 with "…" between them,
+// so that a reason at the end of a line stays.
+QString ReadableMessage(const QString& text);
+
+// Conveniences over Dialogs::instance(); both show the text through ReadableMessage.
 void ShowMessage(const QString& caption, const QString& text, MsgIcon icon, QWidget* owner = nullptr);
 bool AskYesNo(const QString& caption, const QString& text, bool defaultNo, MsgIcon icon = MsgIcon::None,
               QWidget* owner = nullptr);

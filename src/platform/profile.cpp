@@ -6,22 +6,72 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+// UTF-16 without its mark: ASCII text then has a NUL in every other byte (the high half of each
+// character), which no ANSI or UTF-8 text has. Returns 0 (none), 1 (little-endian) or 2 (big-endian).
+int utf16SemMarca(const QByteArray& data) {
+    if (data.size() < 4 || data.size() % 2 != 0) return 0;
+    qsizetype nulosPares = 0, nulosImpares = 0;
+    for (qsizetype i = 0; i < data.size(); i += 2) {
+        nulosPares += data[i] == '\0';
+        nulosImpares += data[i + 1] == '\0';
+    }
+    const qsizetype metade = data.size() / 2;
+    if (nulosImpares * 10 >= metade * 9 && nulosPares * 10 < metade) return 1;
+    if (nulosPares * 10 >= metade * 9 && nulosImpares * 10 < metade) return 2;
+    return 0;
+}
+
+QString utf16(const QByteArray& data, bool bigEndian) {
+    QString out(data.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const auto a = static_cast<unsigned char>(data[2 * i]),
+                   b = static_cast<unsigned char>(data[2 * i + 1]);
+        out[i] = QChar(char16_t(bigEndian ? (a << 8) | b : (b << 8) | a));
+    }
+    return out;
+}
+
+// A text whose control characters (other than line ends and tabs) are more than a tenth of it is no
+// INI file but some other file (a picture, a document saved in another format).
+bool pareceBinario(const QString& text) {
+    qsizetype controles = 0;
+    for (QChar c : text)
+        controles += c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t';
+    return controles * 10 > text.size();
+}
+} // namespace
+
 IniFile::IniFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;
     m_exists = true;
     QByteArray data = file.readAll();
-    // An INI file is ANSI; one that opens with the UTF-8 mark says that it is UTF-8.
-    const bool utf8 = data.startsWith("\xEF\xBB\xBF");
-    if (utf8) data.remove(0, 3);
-    const QString text = utf8 ? QString::fromUtf8(data) : cp1252::decode(data);
+    // An INI file is ANSI; one that opens with the UTF-8 mark says that it is UTF-8, and one that opens
+    // with the UTF-16 mark (what the editors of Windows save as "Unicode") that it is UTF-16.
+    QString text;
+    if (data.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(data.sliced(3));
+    } else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        text = utf16(data.sliced(2), data.startsWith("\xFE"));
+    } else if (const int u16 = utf16SemMarca(data)) {
+        text = utf16(data, u16 == 2);
+    } else {
+        text = cp1252::decode(data);
+    }
+    m_content = text.trimmed().isEmpty() ? Content::Empty
+                : pareceBinario(text)    ? Content::NotText
+                                         : Content::Text;
     QString section;
     for (QString line : text.split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
-            if (close > 0) section = line.mid(1, close - 1).trimmed().toUpper();
+            if (close > 0) {
+                section = line.mid(1, close - 1).trimmed().toUpper();
+                m_sections.insert(section);
+            }
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');

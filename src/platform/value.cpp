@@ -2,8 +2,11 @@
 
 #include "cp1252.h"
 #include "dates.h"
+#include "errors.h"
+#include "messages.h"
 
 #include <cmath>
+#include <limits>
 
 double Decimal::toDouble() const { return static_cast<double>(units) / std::pow(10.0, scale); }
 
@@ -126,4 +129,85 @@ QByteArray Value::asBytes() const {
 bool Value::asBoolean() const {
     if (auto b = std::get_if<bool>(&m_data)) return *b;
     return asInteger() != 0;
+}
+
+QString IntegerConversionError(QStringView text) {
+    return QStringLiteral("'%1' não é um valor inteiro válido.").arg(QuoteForMessage(text));
+}
+
+QString NumberConversionError(QStringView text) {
+    return QStringLiteral("'%1' não é um valor numérico válido.").arg(QuoteForMessage(text));
+}
+
+namespace {
+// Sign and digits only; false outside [minimo, maximo] or for anything else.
+bool leInteiro(QStringView text, qint64 minimo, qint64 maximo, qint64& out) {
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    bool menos = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) menos = t[i++] == u'-';
+    if (i == t.size()) return false;
+    // Accumulated as a negative number, whose range reaches one further than the positive one.
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        const int d = c - u'0';
+        if (v < (std::numeric_limits<qint64>::min() + d) / 10) return false;
+        v = v * 10 - d;
+    }
+    if (!menos) {
+        if (v < -std::numeric_limits<qint64>::max()) return false;
+        v = -v;
+    }
+    if (v < minimo || v > maximo) return false;
+    out = v;
+    return true;
+}
+} // namespace
+
+int StrToInt(QStringView text) {
+    qint64 v = 0;
+    if (!leInteiro(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
+        throw AppError(IntegerConversionError(text));
+    return int(v);
+}
+
+qint64 StrToInt64(QStringView text) {
+    qint64 v = 0;
+    if (!leInteiro(text, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), v))
+        throw AppError(IntegerConversionError(text));
+    return v;
+}
+
+double StrToFloat(QStringView text) {
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    qsizetype digitos = 0;
+    bool virgula = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            ++digitos;
+        } else if (c == u',' && !virgula) {
+            virgula = true;
+        } else {
+            break;
+        }
+    }
+    bool ok = digitos > 0;
+    if (ok && i < t.size()) { // the exponent: "E" or "e", an optional sign, at least one digit
+        ok = t[i] == u'e' || t[i] == u'E';
+        ++i;
+        if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+        qsizetype expoente = 0;
+        for (; i < t.size() && t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; ++i)
+            ++expoente;
+        ok = ok && expoente > 0 && i == t.size();
+    }
+    double d = 0;
+    if (ok) d = t.toString().replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(d)) throw AppError(NumberConversionError(text));
+    return d;
 }

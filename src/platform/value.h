@@ -57,3 +57,17 @@ private:
 // Number texts in Brazilian form without thousands separators.
 QString FloatToStr(double value);           // general format: 15 significant digits, no trailing zeros
 QString DecimalToStr(const Decimal& value); // exact, no trailing zeros ("12,5", "12", "-0,01")
+
+// The conversion error: a text that is not a whole number, or not a number. The value is quoted as
+// QuoteForMessage shows it.
+QString IntegerConversionError(QStringView text); // "'<text>' não é um valor inteiro válido."
+QString NumberConversionError(QStringView text);  // "'<text>' não é um valor numérico válido."
+
+// The conversions that the program reads typed and stored numbers by; each raises AppError with the
+// conversion error when the text is not such a number.
+// A whole number: blanks at both ends, an optional sign and decimal digits, within the type's range.
+int StrToInt(QStringView text);
+qint64 StrToInt64(QStringView text);
+// A number in Brazilian form: blanks at both ends, an optional sign, digits with at most one "," as the
+// decimal separator, no thousands separator, an optional exponent ("1,5E3"); a finite double.
+double StrToFloat(QStringView text);

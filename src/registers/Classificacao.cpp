@@ -3,6 +3,7 @@
 #include "data/DataModule.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
+#include "platform/value.h"
 
 #include <QHash>
 
@@ -54,9 +55,7 @@ QVector<FieldDef> ClassificacaoContas::CamposLista() {
 
 Value ClassificacaoContas::NumeroTribunal(const QString& texto) {
     if (texto.trimmed().isEmpty()) return Value();
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    if (!ok) throw AppError(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
+    const int n = StrToInt(texto);
     // The database keeps the number as a text of 10 characters: a longer one could never be written.
     if (QString::number(n).size() > kLarguraNumero)
         throw AppError(QStringLiteral("'%1' é longo demais para o número da conta do tribunal (até %2 "

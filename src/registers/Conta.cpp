@@ -81,16 +81,15 @@ void TFrmConta::montaTela() {
     linha->setSpacing(0);
     PES = new QLineEdit(barra);
     PES->setObjectName(QStringLiteral("PES"));
-    PES->setFixedWidth(479 - 22);
+    LarguraPesquisa(PES, 479 - 22);
     PES->setAccessibleName(QStringLiteral("Pesquisa"));
     PES->setMaxLength(ClassificacaoContas::LarguraPesquisa);
     btn = BotaoPesquisa(barra, QStringLiteral("btn"));
-    linha->addWidget(PES);
+    linha->addWidget(PES, 1);
     linha->addWidget(btn);
     linha->addStretch();
     pesquisa->addLayout(linha);
-    lb->addLayout(pesquisa);
-    lb->addStretch();
+    lb->addLayout(pesquisa, 1);
     raiz->addWidget(barra);
 
     DBGrid1 = new RegisterGrid(this);

@@ -3,6 +3,7 @@
 #include "RegisterFiles.h"
 #include "platform/dates.h"
 #include "platform/errors.h"
+#include "platform/value.h"
 
 #include <QRegularExpression>
 
@@ -66,22 +67,13 @@ Value ValorDoTexto(const FieldDef& campo, const QString& texto) {
         return Value::text(campo.width > 0 ? texto.left(campo.width) : texto);
     case FieldType::Integer: {
         if (t.isEmpty()) return {};
-        static const QRegularExpression inteiroRe(QStringLiteral("^[+-]?\\d+$"));
-        bool ok = false;
-        const int n = inteiroRe.match(t).hasMatch() ? t.toInt(&ok) : 0;
-        if (!ok) throw AppError(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
-        return Value::integer(n);
+        return Value::integer(StrToInt(texto));
     }
     case FieldType::Float:
     case FieldType::Decimal: {
         if (t.isEmpty()) return {};
         // Decimal comma, no thousands separators: "1.500" is refused rather than read as 1,5.
-        static const QRegularExpression realRe(QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
-        bool ok = false;
-        const double d = realRe.match(t).hasMatch() ? QString(t).replace(u',', u'.').toDouble(&ok) : 0;
-        if (!ok || !std::isfinite(d))
-            throw AppError(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-        return Value::real(d);
+        return Value::real(StrToFloat(texto));
     }
     case FieldType::Date: {
         // A mask with nothing typed leaves only its slashes and blanks.

@@ -7,11 +7,14 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QIcon IconeBotao(FiguraBotao f) {
     switch (f) {
@@ -49,6 +52,12 @@ QToolButton* BotaoJanela(QWidget* pai, const QString& nome, const QString& legen
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
+}
+
+void LarguraPesquisa(QLineEdit* caixa, int largura) {
+    caixa->setMaximumWidth(largura);
+    caixa->setMinimumWidth(std::min(largura, 120));
+    caixa->setSizePolicy(QSizePolicy::Expanding, caixa->sizePolicy().verticalPolicy());
 }
 
 QToolButton* BotaoPesquisa(QWidget* pai, const QString& nome) {

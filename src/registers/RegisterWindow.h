@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 class QLabel;
+class QLineEdit;
 
 // The look that the register windows, the account classification and its search share: the buttons
 // of the bars with their pictures, the header strip and the bottom bar. (Colours and fonts: RegisterGrid.h.)
@@ -26,6 +27,9 @@ void DefineLegenda(QToolButton* botao, const QString& legenda);
 // frame would stay on screen).
 void FechaJanelaFilha(QWidget* janela);
 // The small picture button at the right end of a search box.
+// Gives a search box its width where there is room, and lets it narrow on a small screen (down to
+// a few characters) so that the search button at its right end stays in sight.
+void LarguraPesquisa(QLineEdit* caixa, int largura);
 QToolButton* BotaoPesquisa(QWidget* pai, const QString& nome);
 // The header strip across the top: 25 high, bold MS Sans Serif 8 point, left-aligned.
 QLabel* CabecalhoJanela(QWidget* pai, const QString& texto);

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/value.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ void TFrmPesConta::montaTela() {
     linha->setSpacing(0);
     edtpes = new QLineEdit(barra);
     edtpes->setObjectName(QStringLiteral("edtpes"));
-    edtpes->setFixedWidth(481 - 22);
+    LarguraPesquisa(edtpes, 481 - 22);
     edtpes->setAccessibleName(QStringLiteral("Pesquisa"));
     // Typed letters become capitals.
     connect(edtpes, &QLineEdit::textEdited, this, [this](const QString& texto) {
@@ -80,7 +81,7 @@ void TFrmPesConta::montaTela() {
         edtpes->setCursorPosition(pos);
     });
     pes = BotaoPesquisa(barra, QStringLiteral("pes"));
-    linha->addWidget(edtpes);
+    linha->addWidget(edtpes, 1);
     linha->addWidget(pes);
     linha->addStretch();
     lb->addLayout(linha);
@@ -123,7 +124,7 @@ void TFrmPesConta::FormShow() {
     QString problema;
     if (!QFileInfo(NativePath(caminho)).isFile()) {
         problema = QStringLiteral("Arquivo do Elenco de Contas do Tribunal não encontrado:\n") +
-                   DisplayPath(caminho);
+                   QuoteForMessage(DisplayPath(caminho));
     } else {
         try {
             DataSource1->recarrega([this, &caminho] {
@@ -158,11 +159,11 @@ void TFrmPesConta::pesClick() {
     if (texto.trimmed().isEmpty() || !cdsxml.active()) return;
     if (RadioButton1->isChecked()) {
         // The court number: the row whose number equals the number typed.
-        bool ok = false;
-        const qlonglong numero = texto.trimmed().toLongLong(&ok);
-        if (!ok) {
-            ShowMessage(QStringLiteral("VED - IR"), QStringLiteral("'%1' não é um número válido.").arg(texto),
-                        MsgIcon::Error, this);
+        qint64 numero = 0;
+        try {
+            numero = StrToInt64(texto);
+        } catch (const AppError& e) {
+            ShowMessage(QStringLiteral("VED - IR"), e.message(), MsgIcon::Error, this);
             return;
         }
         const int seq = cdsxml.fieldIndex(QStringLiteral("SEQ"));

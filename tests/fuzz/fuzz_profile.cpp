@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LeConfiguracao(QStringLiteral("Ano")) !=
         ini.readString(QStringLiteral("VEXA"), QStringLiteral("ANO")))
         std::abort();
+    // The start-up's account of what the file lacks names the file, or is empty when it lacks nothing.
+    const QString problema = ProblemaVexaIni();
+    if (!problema.isEmpty() && !problema.contains(VexaIniPath())) std::abort();
 
     // The keys the program asks for at every input, and one other key chosen by the input's size (each
     // call reads the file again).
