@@ -25,6 +25,8 @@ struct Status {
     ThrowStatusWrapper* operator&() { return &w; }
 };
 
+// Firebird writes the names of its metadata into a message in UTF-8 and the values it quotes in the
+// connection's set: a message that is not UTF-8 comes from a WIN1252 connection.
 QString decodeMessage(const char* text) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString s = utf8(QByteArray(text));
