@@ -70,6 +70,49 @@ private slots:
         QCOMPARE(dm.ConexaoParams.password, own ? QStringLiteral("segredo") : QStringLiteral("mubz"));
     }
 
+    // Charset_Banco: WIN1252 or UTF8 in any case, WIN1252 when absent or empty; any other value ends
+    // the start with a message that names the setting and the values it accepts, before any window.
+    void charsetSetting_data() {
+        QTest::addColumn<QStringList>("linhas");
+        QTest::addColumn<QString>("conjunto"); // the connection's set; empty when refused
+        QTest::addColumn<QString>("mostrado"); // the value as the refusal shows it
+        QTest::newRow("absent") << QStringList() << "WIN1252" << QString();
+        QTest::newRow("empty") << QStringList{"Charset_Banco="} << "WIN1252" << QString();
+        QTest::newRow("utf8") << QStringList{"charset_banco = utf8"} << "UTF8" << QString();
+        QTest::newRow("Win1252") << QStringList{"Charset_Banco=Win1252"} << "WIN1252" << QString();
+        QTest::newRow("LATIN1") << QStringList{"Charset_Banco=LATIN1"} << QString() << "LATIN1";
+        QTest::newRow("UTF-8") << QStringList{"Charset_Banco=UTF-8"} << QString() << "UTF-8";
+        QTest::newRow("long value") << QStringList{"Charset_Banco=" + QString(5000, u'x')} << QString()
+                                    << QString(40, u'x') + QStringLiteral("…");
+    }
+    void charsetSetting() {
+        QFETCH(QStringList, linhas);
+        QFETCH(QString, conjunto);
+        QFETCH(QString, mostrado);
+        TestEnv env;
+        env.createDatabase({QStringLiteral("demo/demo.sql")});
+        env.writeIni(QStringList{"Ano=2013", "Caminho_Base_Dados=" + env.root()} + linhas);
+        if (!conjunto.isEmpty()) {
+            try {
+                TDM& dm = env.openDataModule();
+                QCOMPARE(dm.ConexaoParams.charset, conjunto);
+                QVERIFY(dm.Conexao.connected());
+            } catch (const AppError& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+            return;
+        }
+        ScriptedDialogs dialogs;
+        QCOMPARE(ExecutaPrograma({"vedir"}), 1);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].icon, MsgIcon::Error);
+        const QString motivo =
+            QStringLiteral("O valor \"%1\" de Charset_Banco no vexa.ini não é aceito: use WIN1252 ou UTF8.")
+                .arg(mostrado);
+        QVERIFY2(dialogs.shown[0].text.endsWith(motivo), qPrintable(dialogs.shown[0].text));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
     void queryChains() {
         TestEnv env;
         env.createDatabase({QStringLiteral("demo/demo.sql")});

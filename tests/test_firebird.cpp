@@ -87,6 +87,121 @@ private slots:
         QCOMPARE(row(c, id, {column}).value(0), text);
     }
 
+    // Texts travel in the connection's character set: a value written through either set reads the
+    // same through both; CHAR keeps exactly its width, VARCHAR takes its width in characters.
+    void textsInEitherCharset_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("WIN1252 to UTF8") << "WIN1252"
+                                         << "UTF8";
+        QTest::newRow("UTF8 to WIN1252") << "UTF8"
+                                         << "WIN1252";
+        QTest::newRow("UTF8 to UTF8") << "utf8"
+                                      << "UTF8";
+    }
+    void textsInEitherCharset() {
+        QFETCH(QString, writer);
+        QFETCH(QString, reader);
+        ConnectionParams pw = params, pr = params;
+        pw.charset = writer;
+        pr.charset = reader;
+        FbConnection w, r;
+        w.attach(pw);
+        r.attach(pr);
+        // CHAR(5) as written and as read back.
+        const QList<QPair<QString, QString>> codigos = {
+            {QString::fromUtf8("ção"), QString::fromUtf8("ção  ")},
+            {QString::fromUtf8("ÁÉÍÓÚ"), QString::fromUtf8("ÁÉÍÓÚ")},
+            {QStringLiteral("  a"), QStringLiteral("  a  ")},
+            {QString(), QStringLiteral("     ")}};
+        const QString nome(40, QChar(0xE7)); // 40 "ç": the column's whole width, 80 bytes in UTF8
+        const QString texto = QString::fromUtf8("Memorial: atenção – “aspas” ÿ");
+        struct Limpa {
+            FbConnection& c;
+            ~Limpa() {
+                try {
+                    c.execute(QStringLiteral("DELETE FROM TIPOS WHERE ID >= 100"));
+                } catch (...) {
+                }
+            }
+        } limpa{w};
+        for (int i = 0; i < codigos.size(); ++i)
+            QCOMPARE(
+                w.execute(QStringLiteral("INSERT INTO TIPOS (ID, CODIGO, NOME, TEXTO) VALUES (?, ?, ?, ?)"),
+                          {Value::integer(100 + i), Value::text(codigos[i].first), Value::text(nome),
+                           Value::text(texto)}),
+                1);
+        auto cur =
+            r.openQuery(QStringLiteral("SELECT CODIGO, NOME, TEXTO FROM TIPOS WHERE ID >= 100 ORDER BY ID"));
+        QCOMPARE(cur->fields()[0].width, 5);
+        QCOMPARE(cur->fields()[1].width, 40);
+        for (const auto& [escrito, lido] : codigos) {
+            QVERIFY(cur->next());
+            QCOMPARE(cur->value(0).asString(), lido);
+            QCOMPARE(cur->value(1).asString(), nome);
+            QCOMPARE(cur->value(2).asString(), texto);
+        }
+        QVERIFY(!cur->next());
+        // An accented value bound, and one written in the command text, find their rows.
+        auto porValor = r.openQuery(QStringLiteral("SELECT ID FROM TIPOS WHERE CODIGO = ? AND NOME = ?"),
+                                    {Value::text(codigos[0].first), Value::text(nome)});
+        QVERIFY(porValor->next());
+        QCOMPARE(porValor->value(0).asString(), QStringLiteral("100"));
+        auto porTexto = r.openQuery(QString::fromUtf8("SELECT ID FROM TIPOS WHERE CODIGO = 'ÁÉÍÓÚ'"));
+        QVERIFY(porTexto->next());
+        QCOMPARE(porTexto->value(0).asString(), QStringLiteral("101"));
+        // The fixture's own texts.
+        QCOMPARE(row(r, 1, {"NOME", "CODIGO", "TEXTO"}),
+                 QStringList({QString::fromUtf8("Ação São João – Ñandú"), "ab   ",
+                              QString::fromUtf8("Memorial descritivo: atenção")}));
+    }
+
+    // What only a UTF8 connection shows: a literal CHAR, names, characters that WIN1252 lacks, a
+    // character beyond 16 bits in a CHAR, bytes that stay bytes, and the database's messages.
+    void utf8Connection() {
+        ConnectionParams p = params;
+        p.charset = QStringLiteral("UTF8");
+        FbConnection c;
+        c.attach(p);
+        auto cur = c.openQuery(
+            QString::fromUtf8("SELECT 'NÃO CONSTA' AS OBS, NOME AS \"NOMEAÇÃO\", CAST(? AS CHAR(3) CHARACTER "
+                              "SET UTF8) AS LARGO, "
+                              "CAST('ab' AS CHAR(4) CHARACTER SET OCTETS) AS BYTES FROM TIPOS WHERE ID = 1"),
+            {Value::text(QString::fromUtf8("a𝄞"))});
+        QVERIFY(cur->next());
+        QCOMPARE(cur->fields()[0].width, 10);
+        QCOMPARE(cur->value(0).asString(), QString::fromUtf8("NÃO CONSTA"));
+        QCOMPARE(cur->columnIndex(QString::fromUtf8("nomeação")), 1);
+        QCOMPARE(cur->value(2).asString(), QString::fromUtf8("a𝄞 "));
+        QCOMPARE(cur->fields()[3].width, 4);
+        QCOMPARE(cur->value(3).kind(), Value::Kind::Blob);
+        QCOMPARE(cur->value(3).asBytes(), QByteArray("ab\0\0", 4));
+        cur.reset();
+        auto utf8 =
+            c.openQuery(QStringLiteral("SELECT TEXTO, NOME FROM TEXTOS_UTF8 WHERE ID IN (1, 2) ORDER BY ID"));
+        QVERIFY(utf8->next());
+        QCOMPARE(utf8->value(0).asString(), QString::fromUtf8("Memória 中文"));
+        QVERIFY(utf8->next());
+        QCOMPARE(utf8->value(1).asString(), QString::fromUtf8("中文"));
+        utf8.reset();
+        try {
+            c.openQuery(QString::fromUtf8("SELECT CAST('ação' AS INTEGER) FROM RDB$DATABASE"))->next();
+            QFAIL("expected a conversion error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QString::fromUtf8("\"ação\"")), qPrintable(e.message()));
+        }
+        // A set the program cannot read texts in is refused before the database is asked.
+        FbConnection outro;
+        p.charset = QStringLiteral("LATIN1");
+        try {
+            outro.attach(p);
+            QFAIL("expected a refusal");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("WIN1252 ou UTF8")), qPrintable(e.message()));
+        }
+        QVERIFY(!outro.connected());
+    }
+
     void dateFollowsShortDateFormat() {
         FbConnection c;
         c.attach(params);

@@ -186,6 +186,70 @@ class TestSaida : public QObject {
         }
     }
 
+    // A connection in UTF8 writes the very files and log that the default WIN1252 writes: the
+    // commitments fixture (accented names, the literal 'NÃO CONSTA' of the invoices' query) against
+    // its expected files too, and the demo municipality's two groups with every file.
+    void utf8ConnectionWritesTheSameFiles_data() {
+        QTest::addColumn<QStringList>("scripts");
+        QTest::addColumn<bool>("anual");
+        QTest::addColumn<QString>("esperados"); // folder of the expected files under fixtures/
+        QTest::newRow("commitments fixture") << kScripts << false << "empenhos/consolidado/";
+        QTest::newRow("demo") << QStringList{"demo/demo.sql", "demo/orcamento.sql", "demo/contas.sql",
+                                             "demo/empenhos.sql"}
+                              << true << QString();
+    }
+    void utf8ConnectionWritesTheSameFiles() {
+        QFETCH(QStringList, scripts);
+        QFETCH(bool, anual);
+        QFETCH(QString, esperados);
+        const bool demo = esperados.isEmpty();
+        amb.reset();
+        amb = std::make_unique<AmbienteGeracao>(scripts, !demo);
+        if (demo)
+            for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao, ArquivoFundada})
+                QVERIFY(QFile::copy(FixturePath("demo/registros/" + r), NativePath(Busca_caminho("D")) + r));
+        // Runs February on a connection in the given set: the files and the saved log without the
+        // moments of its entries.
+        auto executa = [&](const QString& conjunto, QMap<QString, QByteArray>& arquivos, QString& log) {
+            amb->env.writeIni(
+                {"Ano=2013", "Caminho_Base_Dados=" + amb->env.root(), "Charset_Banco=" + conjunto});
+            DM->Conexao.detach();
+            DM->Connect();
+            QCOMPARE(DM->ConexaoParams.charset, conjunto);
+            const QString pasta = amb->env.root() + conjunto + "/";
+            QDir().mkpath(pasta);
+            VistaTeste vista;
+            Geracao g(vista);
+            try {
+                g.Gera(OpcoesPara(pasta, anual, true, kConsolidado, kFevereiro));
+            } catch (const AppError& e) {
+                QFAIL(qPrintable(conjunto + ": " + e.message()));
+            }
+            arquivos = conteudo(pasta + "VEDIR/");
+            // Read byte for byte.
+            log = QString::fromLatin1(ReadAll(NativePath(Busca_caminho("D")) + "ERROLOG.XML"));
+            log.remove(QRegularExpression(" (DATA|HORA)=\"[^\"]*\""));
+        };
+        QMap<QString, QByteArray> padrao, utf8;
+        QString logPadrao, logUtf8;
+        executa("WIN1252", padrao, logPadrao);
+        if (QTest::currentTestFailed()) return;
+        executa("UTF8", utf8, logUtf8);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(utf8.keys(), padrao.keys());
+        QCOMPARE(utf8.size(), anual ? 29 : 26);
+        for (auto [nome, dados] : utf8.asKeyValueRange()) {
+            const QString diferenca = FirstDifference(dados, padrao.value(nome));
+            QVERIFY2(diferenca.isEmpty(), qPrintable(nome + ": " + diferenca));
+        }
+        QVERIFY(logUtf8.contains("<ROW "));
+        QCOMPARE(logUtf8, logPadrao);
+        if (!demo)
+            for (const char* nome : {"Empenho.txt", "Liquida.txt", "Pagamto.txt", "Nota.txt", "Bilhete.txt",
+                                     "Folha.txt", "Diarias.txt", "Estorno.txt", "Retemp.txt"})
+                COMPARE_FILE(amb->env.root() + "UTF8/VEDIR/" + nome, FixturePath(esperados + nome));
+    }
+
     // The channel: a file takes its name only when it is closed whole; a failure to create, write or
     // close leaves the old file of that name as it was and no temporary.
     void channelFailure_data() {

@@ -101,6 +101,21 @@ void TDM::DataModuleCreate() {
     Transacao.isolationLevel = TransactionDesc::Isolation::ReadCommitted;
 }
 
+namespace {
+// The connection's character set from Charset_Banco: one of the connection's sets, written in any case;
+// WIN1252 when the key is absent or empty. Any other value is refused before the connection is tried.
+QString conjuntoDeCaracteres() {
+    const QString valor = LeConfiguracao(QStringLiteral("Charset_Banco"));
+    if (valor.isEmpty()) return QStringLiteral("WIN1252");
+    for (const QString& aceito : ConnectionCharsets())
+        if (valor.compare(aceito, Qt::CaseInsensitive) == 0) return aceito;
+    constexpr qsizetype kMostrado = 40; // a longer value is cut in the message
+    const QString mostrado = valor.size() > kMostrado ? valor.left(kMostrado) + QStringLiteral("…") : valor;
+    throw AppError(QStringLiteral("O valor \"%1\" de Charset_Banco no vexa.ini não é aceito: use %2.")
+                       .arg(mostrado, ConnectionCharsets().join(QStringLiteral(" ou "))));
+}
+} // namespace
+
 void TDM::CRTemp_ConexaoBeforeConnect() {
     const QString ano = LeConfiguracao(QStringLiteral("Ano"));
     NomeBanco = Busca_caminho(QStringLiteral("B")) + QStringLiteral("VEXA") + ano + QStringLiteral(".FDB");
@@ -108,7 +123,7 @@ void TDM::CRTemp_ConexaoBeforeConnect() {
     ConexaoParams.database = LeConfiguracao(QStringLiteral("Servidor")).isEmpty() ? NativePath(NomeBanco) : NomeBanco;
     ConexaoParams.user = LeConfiguracao(QStringLiteral("Usuario_Banco"), QStringLiteral("MOBRANTE"));
     ConexaoParams.password = LeConfiguracao(QStringLiteral("Senha_Banco"), QStringLiteral("mubz"));
-    ConexaoParams.charset = LeConfiguracao(QStringLiteral("Charset_Banco"), QStringLiteral("WIN1252"));
+    ConexaoParams.charset = conjuntoDeCaracteres();
     ConexaoParams.role = QStringLiteral("RoleName");
     ConexaoParams.dialect = 3;
 }

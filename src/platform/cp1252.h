@@ -1,6 +1,6 @@
 #pragma once
-// The single-byte code page of the export files, the register files and the database text:
-// Windows-1252, the ANSI code page of a Brazilian Windows machine.
+// The single-byte code page of the export files, the register files and the texts of a database
+// connection in WIN1252: Windows-1252, the ANSI code page of a Brazilian Windows machine.
 #include <QByteArray>
 #include <QString>
 

@@ -25,6 +25,8 @@ struct Status {
     ThrowStatusWrapper* operator&() { return &w; }
 };
 
+// Firebird writes the names of its metadata into a message in UTF-8 and the values it quotes in the
+// connection's set: a message that is not UTF-8 comes from a WIN1252 connection.
 QString decodeMessage(const char* text) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString s = utf8(QByteArray(text));
@@ -58,8 +60,54 @@ void rollbackAfterFailure(FbRef<ITransaction>& t) noexcept {
     t.reset();
 }
 
+constexpr unsigned kCharsetNone = 0;
 constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUnicodeFss = 3;
+constexpr unsigned kCharsetUtf8 = 4;
 constexpr unsigned kCharsetWin1252 = 53;
+
+// Firebird's id of a connection character set; kCharsetNone for one the program cannot read texts in.
+unsigned charsetId(const QString& name) {
+    if (name.compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0) return kCharsetWin1252;
+    if (name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) return kCharsetUtf8;
+    return kCharsetNone;
+}
+
+bool isUtf8(unsigned charset) {
+    return charset == kCharsetUtf8 || charset == kCharsetUnicodeFss;
+}
+
+// The most bytes one character takes in a set: a CHAR(n) or VARCHAR(n) comes as n times that many.
+unsigned bytesPerChar(unsigned charset) {
+    return charset == kCharsetUtf8 ? 4 : charset == kCharsetUnicodeFss ? 3 : 1;
+}
+
+// A text (a column, a blob, a name) in the set it comes in. Bytes without a set (NONE) are taken as
+// the connection's set writes them.
+QString decodeText(unsigned charset, unsigned connection, const char* data, qsizetype size) {
+    if (charset == kCharsetNone) charset = connection;
+    return isUtf8(charset) ? QString::fromUtf8(data, size) : cp1252::decode(data, size);
+}
+
+QByteArray encodeText(unsigned charset, const QString& text) {
+    return isUtf8(charset) ? text.toUtf8() : cp1252::encode(text);
+}
+
+// A CHAR(n) value: exactly its n characters, its own trailing blanks included. In a multi-byte set
+// the database pads the value with blanks up to n times the widest character's bytes; those blanks
+// beyond the n characters are no part of it.
+QString fixedText(unsigned charset, unsigned connection, const char* data, unsigned length) {
+    QString s = decodeText(charset, connection, data, length);
+    const unsigned perChar = bytesPerChar(charset);
+    if (perChar == 1) return s;
+    qsizetype characters = s.size();
+    const QChar* p = s.constData();
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (p[i].isLowSurrogate()) --characters; // a surrogate pair is one character
+    const qsizetype n = length / perChar;
+    if (characters > n) s.chop(characters - n);
+    return s;
+}
 
 FieldType fieldTypeOf(unsigned type, int scale, unsigned subType) {
     switch (type) {
@@ -112,7 +160,8 @@ struct InputMessage {
     QByteArray buffer;
 };
 
-void buildInput(IStatement* stmt, const QVector<Value>& params, InputMessage& in) {
+// Texts are encoded and declared in the connection's character set; bytes travel as OCTETS.
+void buildInput(IStatement* stmt, const QVector<Value>& params, unsigned charset, InputMessage& in) {
     Status st;
     FbRef<IMessageMetadata> declared(stmt->getInputMetadata(&st));
     const unsigned count = declared->getCount(&st);
@@ -131,10 +180,10 @@ void buildInput(IStatement* stmt, const QVector<Value>& params, InputMessage& in
         case Value::Kind::Null: break; // keeps the declared type; only the null flag is set
         case Value::Kind::Text:
         case Value::Kind::Blob:
-            texts[i] = v.asBytes();
+            texts[i] = v.kind() == Value::Kind::Blob ? v.asBytes() : encodeText(charset, v.asString());
             builder->setType(&st, i, SQL_VARYING + 1);
             builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(1, texts[i].size())));
-            builder->setCharSet(&st, i, v.kind() == Value::Kind::Blob ? kCharsetOctets : kCharsetWin1252);
+            builder->setCharSet(&st, i, v.kind() == Value::Kind::Blob ? kCharsetOctets : charset);
             break;
         case Value::Kind::Integer:
         case Value::Kind::Boolean:
@@ -325,6 +374,7 @@ bool FbCursor::next() {
 
 void FbCursor::decodeRow() {
     const char* buf = m_buffer.constData();
+    const unsigned connection = m_connection->m_charset;
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
         Value& out = m_row[i];
@@ -336,13 +386,13 @@ void FbCursor::decodeRow() {
         switch (c.type) {
         case SQL_TEXT:
             out = c.charset == kCharsetOctets ? Value::blob(QByteArray(data, c.length))
-                                              : Value::text(cp1252::decode(data, c.length));
+                                              : Value::text(fixedText(c.charset, connection, data, c.length));
             break;
         case SQL_VARYING: {
             ISC_USHORT len;
             std::memcpy(&len, data, sizeof len);
             out = c.charset == kCharsetOctets ? Value::blob(QByteArray(data + 2, len))
-                                              : Value::text(cp1252::decode(data + 2, len));
+                                              : Value::text(decodeText(c.charset, connection, data + 2, len));
             break;
         }
         case SQL_SHORT: {
@@ -409,7 +459,9 @@ void FbCursor::decodeRow() {
                 else break;
             }
             finish(blob, [&](IBlob& x) { x.close(&st); });
-            out = c.subType == 1 ? Value::text(cp1252::decode(bytes)) : Value::blob(bytes);
+            out = c.subType == 1
+                      ? Value::text(decodeText(c.charset, connection, bytes.constData(), bytes.size()))
+                      : Value::blob(bytes);
             break;
         }
         default: out = Value(); break;
@@ -430,17 +482,22 @@ FbConnection::~FbConnection() {
 
 void FbConnection::attach(const ConnectionParams& p) {
     if (m_attachment) return;
+    const unsigned charset = charsetId(p.charset);
+    if (charset == kCharsetNone)
+        throw DatabaseError(QStringLiteral("O conjunto de caracteres \"%1\" não é aceito na conexão: use %2.")
+                                .arg(p.charset, ConnectionCharsets().join(QStringLiteral(" ou "))));
     try {
         Status st;
         FbRef<IXpbBuilder> dpb(util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
-        dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.toLatin1().constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.toUpper().toLatin1().constData());
         if (!p.role.isEmpty()) dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
         FbRef<IProvider> provider(master()->getDispatcher());
         m_attachment.reset(provider->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st),
                                                     dpb->getBuffer(&st)));
+        m_charset = charset;
     } catch (const FbException& e) {
         raise(e);
     }
@@ -538,11 +595,11 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
         cursor.reset(new FbCursor(this, m_transaction ? FbRef<ITransaction>() : startImplicit()));
         cursor->m_transaction = cursor->m_ownTransaction ? cursor->m_ownTransaction.get() : m_transaction.get();
         Status st;
-        const QByteArray text = cp1252::encode(sql);
+        const QByteArray text = encodeText(m_charset, sql);
         cursor->m_statement.reset(m_attachment->prepare(&st, cursor->m_transaction, 0, text.constData(), 3,
                                                         IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
-        buildInput(cursor->m_statement.get(), params, in);
+        buildInput(cursor->m_statement.get(), params, m_charset, in);
         cursor->m_meta.reset(cursor->m_statement->getOutputMetadata(&st));
         IMessageMetadata* meta = cursor->m_meta.get();
         const unsigned count = meta->getCount(&st);
@@ -559,9 +616,13 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
             c.nullOffset = meta->getNullOffset(&st, i);
             cursor->m_columns.append(c);
             FieldDef f;
-            f.name = cp1252::decode(QByteArray(meta->getAlias(&st, i)));
+            const char* alias = meta->getAlias(&st, i);
+            f.name = decodeText(m_charset, m_charset, alias, static_cast<qsizetype>(std::strlen(alias)));
             f.type = fieldTypeOf(c.type, c.scale, c.subType);
-            f.width = (c.type == SQL_TEXT || c.type == SQL_VARYING) ? static_cast<int>(c.length) : 0;
+            // The width in characters: the message holds a text's longest form in bytes.
+            f.width = (c.type == SQL_TEXT || c.type == SQL_VARYING)
+                          ? static_cast<int>(c.length / bytesPerChar(c.charset))
+                          : 0;
             cursor->m_fields.append(f);
         }
         cursor->m_buffer = QByteArray(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
@@ -585,11 +646,11 @@ qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
         Status st;
         if (!m_transaction) own = startImplicit();
         ITransaction* tra = own ? own.get() : m_transaction.get();
-        const QByteArray text = cp1252::encode(sql);
+        const QByteArray text = encodeText(m_charset, sql);
         FbRef<IStatement> stmt(
             m_attachment->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
-        buildInput(stmt.get(), params, in);
+        buildInput(stmt.get(), params, m_charset, in);
         stmt->execute(&st, tra, in.meta.get(), in.buffer.isEmpty() ? nullptr : in.buffer.data(), nullptr, nullptr);
         const qint64 affected = static_cast<qint64>(stmt->getAffectedRecords(&st));
         finish(stmt, [&](IStatement& x) { x.free(&st); });
@@ -603,6 +664,11 @@ qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
         rollbackAfterFailure(own);
         throw;
     }
+}
+
+const QStringList& ConnectionCharsets() {
+    static const QStringList names = {QStringLiteral("WIN1252"), QStringLiteral("UTF8")};
+    return names;
 }
 
 void LoadTable(FbCursor& cursor, DataTable& table) {

@@ -7,6 +7,7 @@
 #include "value.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -57,7 +58,7 @@ struct ConnectionParams {
     QString database; // a path (embedded) or "host:path" (server); passed to Firebird as written
     QString user;
     QString password;
-    QString charset = QStringLiteral("WIN1252");
+    QString charset = QStringLiteral("WIN1252"); // one of ConnectionCharsets()
     QString role;
     int dialect = 3;
 };
@@ -136,7 +137,12 @@ private:
     FbRef<Firebird::IAttachment> m_attachment;
     FbRef<Firebird::ITransaction> m_transaction;
     quint32 m_transactionId = 0;
+    unsigned m_charset = 0; // Firebird's id of the attachment's character set
 };
+
+// The character sets a connection can be attached in, by their Firebird names (compared without regard
+// to case): texts are decoded, command texts encoded and text parameters declared in it.
+const QStringList& ConnectionCharsets();
 
 // Loads every row of a cursor into a table (fields from the cursor), which is opened.
 void LoadTable(FbCursor& cursor, DataTable& table);
