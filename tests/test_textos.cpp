@@ -192,6 +192,8 @@ class TestTextos : public QObject {
         QTest::newRow("EINVAL") << EINVAL << "argumento inválido" << none;
         QTest::newRow("ENOMEM") << ENOMEM << "memória insuficiente" << none;
         QTest::newRow("ESTALE") << ESTALE << "o arquivo na rede não está mais disponível" << none;
+        QTest::newRow("Qt, no number") << -1 << "erro desconhecido"
+                                       << "Unknown error";
         QTest::newRow("outside the table")
             << ECHILD << QStringLiteral("erro do sistema número %1").arg(ECHILD) << none;
     }

@@ -733,9 +733,12 @@ void SaveXlsx(const Document& doc, const QString& path) {
                     failed = true;
         ++row; // a blank row between pages
     }
+    errno = 0;
     const lxw_error closed = workbook_close(wb);
+    const int error = errno; // the system's reason of a failed close, as the library reports it
     if (closed == LXW_ERROR_MEMORY_MALLOC_FAILED) file.fail(SystemErrorText(ENOMEM));
-    if (failed || closed != LXW_NO_ERROR) file.fail();
+    if (closed != LXW_NO_ERROR) file.fail(error != 0 ? SystemErrorText(error) : QString());
+    if (failed) file.fail();
     file.commit();
 #else
     Q_UNUSED(doc);

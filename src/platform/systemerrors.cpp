@@ -54,6 +54,7 @@ const Reason kReasons[] = {
     {EOPNOTSUPP, nullptr, "operação não suportada"},
     {ECANCELED, nullptr, "operação cancelada"},
     {EDQUOT, nullptr, "cota de disco excedida"},
+    {-1, "Unknown error", "erro desconhecido"}, // what Qt writes where it has no number
 };
 
 // Every way the reason may have been written: the C library's text in this process's language, Qt's

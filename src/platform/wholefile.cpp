@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -70,6 +71,42 @@ void syncFolder(const QString& folder) {
 
 } // namespace
 
+// Writes to the temporary's descriptor through a buffer, and keeps the system's reason of a failure.
+class WholeFile::Device : public QIODevice {
+  public:
+    explicit Device(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    int error() const { return m_error; }
+    // Writes out the buffer; false (with error()) when the system refuses.
+    bool flushBuffer() {
+        for (qsizetype done = 0; m_error == 0 && done < m_buffer.size();) {
+            const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                m_error = n < 0 ? errno : ENOSPC;
+            else
+                done += n;
+        }
+        m_buffer.clear();
+        return m_error == 0;
+    }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (m_error != 0) return -1;
+        m_buffer.append(data, size);
+        if (m_buffer.size() >= kBufferSize && !flushBuffer()) return -1;
+        return size;
+    }
+
+  private:
+    static constexpr qsizetype kBufferSize = 1 << 16;
+    const int m_fd; // the WholeFile's
+    int m_error = 0;
+    QByteArray m_buffer;
+};
+
 WholeFile::WholeFile(const QString& nativePath, const QString& shownName)
     : m_path(nativePath), m_shownName(shownName.isEmpty() ? nativePath : shownName) {
     const QFileInfo info(nativePath);
@@ -113,7 +150,7 @@ WholeFile::~WholeFile() {
 }
 
 void WholeFile::discard() {
-    if (m_device.isOpen()) m_device.close();
+    m_device.reset();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     if (!m_temporary.isEmpty()) ::unlink(m_temporary.constData());
@@ -121,9 +158,8 @@ void WholeFile::discard() {
 }
 
 void WholeFile::fail(const QString& why) {
-    const QString reason = why.isEmpty() && m_device.isOpen() && m_device.error() != QFileDevice::NoError
-                               ? FileErrorText(m_device)
-                               : why;
+    const QString reason =
+        why.isEmpty() && m_device && m_device->error() != 0 ? SystemErrorText(m_device->error()) : why;
     discard();
     const QString name = u'"' + m_shownName + u'"';
     if (reason.isEmpty()) throw FileError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(name));
@@ -135,28 +171,18 @@ QString WholeFile::temporaryPath() const {
 }
 
 QIODevice& WholeFile::device() {
-    if (!m_device.isOpen() && m_fd >= 0 &&
-        !m_device.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        fail(FileErrorText(m_device));
-    return m_device;
+    if (m_fd < 0) fail(SystemErrorText(EBADF));
+    if (!m_device) m_device = std::make_unique<Device>(m_fd);
+    return *m_device;
 }
 
 void WholeFile::write(const QByteArray& bytes) {
-    if (m_fd < 0) fail(SystemErrorText(EBADF));
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(SystemErrorText(n < 0 ? errno : ENOSPC));
-        done += n;
-    }
+    if (device().write(bytes) != bytes.size()) fail();
 }
 
 void WholeFile::commit() {
     if (m_fd < 0) fail(SystemErrorText(EBADF));
-    if (m_device.isOpen()) {
-        if (!m_device.flush() || m_device.error() != QFileDevice::NoError) fail(FileErrorText(m_device));
-        m_device.close();
-    }
+    if (m_device && (m_device->error() != 0 || !m_device->flushBuffer())) fail();
     // Written where it is (a writer that replaced it would leave this descriptor on a lost file).
     struct stat opened, named;
     if (::fstat(m_fd, &opened) != 0) fail(SystemErrorText(errno));

@@ -16,8 +16,11 @@
 // Failures raise FileError with «Não foi possível gravar o arquivo "<name>": <reason>.», the reason
 // in Portuguese (see systemerrors.h).
 #include <QByteArray>
-#include <QFile>
 #include <QString>
+
+#include <memory>
+
+class QIODevice;
 
 class WholeFile {
   public:
@@ -34,7 +37,6 @@ class WholeFile {
     QString temporaryPath() const;
     // The temporary as a device open for writing (buffered: its last bytes go out at commit()).
     QIODevice& device();
-    // Writes straight to the temporary (not mixed with device()).
     void write(const QByteArray& bytes);
 
     // Puts the temporary on the disk with the old file's permissions and gives it the file's name.
@@ -47,10 +49,11 @@ class WholeFile {
     static void replace(const QString& nativePath, const QByteArray& bytes, const QString& shownName = {});
 
   private:
+    class Device;
     void discard();
     QString m_path;      // the file to replace (the target of a link)
     QString m_shownName; // the file as messages name it
     QByteArray m_temporary;
     int m_fd = -1;
-    QFile m_device;
+    std::unique_ptr<Device> m_device;
 };
