@@ -134,9 +134,11 @@ WholeFile::WholeFile(const QString& nativePath, const QString& shownName)
             fail(SystemErrorText(error));
         }
         // Locked before anything is written. A clean-up of another save that removed it in the moment
-        // between creating and locking leaves it without a name (or holds it): take another.
+        // between creating and locking leaves it without a name (or holds it): take another. Where the
+        // file system has no locks, no clean-up removes anything either, and the save goes on.
         struct stat st;
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &st) != 0 || st.st_nlink == 0) {
+        const bool held = ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (held || ::fstat(m_fd, &st) != 0 || st.st_nlink == 0) {
             ::close(m_fd);
             m_fd = -1;
             m_temporary.clear();
