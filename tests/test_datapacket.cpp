@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -616,11 +617,14 @@ class TestDataPacket : public QObject {
         QCOMPARE(folderEntries(dir.path()), QStringList{ArquivoFundada});
     }
 
-    // The file is replaced through a temporary file in the same folder: a failed write leaves the old
-    // file whole and no temporary behind; a good one leaves only the new file.
+    // The file is replaced through a temporary file of its own in the same folder: a failed write
+    // leaves the old file whole and no temporary behind; a good one leaves only the new file, with the
+    // old one's permissions. A user's "<file>.tmp" is never touched.
     void replacesTheFileSafely() {
         QTemporaryDir dir;
         const QString path = dir.filePath(ArquivoOrdenador);
+        const QString users = ArquivoOrdenador + QStringLiteral(".tmp");
+        writeBytes(dir.filePath(users), "do usuário");
         DataTable t(CamposOrdenador());
         t.open();
         for (int i = 0; i < 20; ++i) {
@@ -630,7 +634,8 @@ class TestDataPacket : public QObject {
         }
         SaveDataPacket(t, path, true);
         const QByteArray old = ReadAll(path);
-        QCOMPARE(folderEntries(dir.path()), QStringList{ArquivoOrdenador});
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        QCOMPARE(folderEntries(dir.path()), (QStringList{ArquivoOrdenador, users}));
         appendRow(t, Row(13));
 
         // A disk that fills up: writes beyond 200 bytes fail (as root too).
@@ -651,7 +656,7 @@ class TestDataPacket : public QObject {
         QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(path)),
                  qPrintable(message));
         QCOMPARE(ReadAll(path), old);
-        QCOMPARE(folderEntries(dir.path()), QStringList{ArquivoOrdenador});
+        QCOMPARE(folderEntries(dir.path()), (QStringList{ArquivoOrdenador, users}));
 
         // A path that is a folder.
         const QString folder = dir.filePath(QStringLiteral("PASTA.XML"));
@@ -664,15 +669,32 @@ class TestDataPacket : public QObject {
                 QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(folder)));
         }
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(folderEntries(dir.path()), (QStringList{ArquivoOrdenador, QStringLiteral("PASTA.XML")}));
+        QCOMPARE(folderEntries(dir.path()),
+                 (QStringList{ArquivoOrdenador, users, QStringLiteral("PASTA.XML")}));
 
         // A folder that does not exist.
         QVERIFY_THROWS_EXCEPTION(FileError,
                                  SaveDataPacket(t, dir.filePath(QStringLiteral("NAO/EXISTE.XML")), true));
 
         SaveDataPacket(t, path, true);
+        QCOMPARE(ReadAll(path), DataPacketBytes(t, true, path));
         QCOMPARE(ReadAll(path).count("<ROW "), 21);
-        QCOMPARE(folderEntries(dir.path()), (QStringList{ArquivoOrdenador, QStringLiteral("PASTA.XML")}));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(ReadAll(dir.filePath(users)), QByteArray("do usuário"));
+        QCOMPARE(folderEntries(dir.path()),
+                 (QStringList{ArquivoOrdenador, users, QStringLiteral("PASTA.XML")}));
+
+        // A link: the file it names takes the new content, the link stays.
+        const QString link = dir.filePath(QStringLiteral("LIGACAO.XML"));
+        QVERIFY(QFile::link(path, link));
+        appendRow(t, Row(13));
+        SaveDataPacket(t, link, true);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadAll(path).count("<ROW "), 22);
+        QCOMPARE(folderEntries(dir.path()), (QStringList{QStringLiteral("LIGACAO.XML"), ArquivoOrdenador,
+                                                         users, QStringLiteral("PASTA.XML")}));
     }
 
     // What Windows-1252 cannot carry is refused before the file is touched, so that a save never reports

@@ -22,6 +22,10 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace Report;
 
 namespace {
@@ -642,6 +646,84 @@ class TestReport : public QObject {
         QCOMPARE(AvailableOutputFormats().first().format, OutputFormat::Pdf);
         QVERIFY_THROWS_EXCEPTION(FileError,
                                  SavePdf(doc, dir.filePath(QStringLiteral("no/such/folder/R.pdf"))));
+    }
+
+    // Every file format replaces its file whole: the new report under the name with the old file's
+    // permissions, and a user's "<file>.tmp" untouched; a save that fails (a disk that fills up, as
+    // root too) keeps the old file and leaves no temporary.
+    void savesReplaceTheFileWhole_data() {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<QString>("name");    // the path given
+        QTest::addColumn<QString>("written"); // the file written there
+        QTest::newRow("pdf") << OutputFormat::Pdf << "Report.pdf"
+                             << "Report.pdf";
+        QTest::newRow("png") << OutputFormat::Png << "Report.png"
+                             << "Report_1.png";
+        QTest::newRow("html") << OutputFormat::Html << "Report.html"
+                              << "Report.html";
+        QTest::newRow("rtf") << OutputFormat::Rtf << "Report.rtf"
+                             << "Report.rtf";
+#ifdef VEDIR_HAVE_XLSXWRITER
+        QTest::newRow("xlsx") << OutputFormat::Xlsx << "Report.xlsx"
+                              << "Report.xlsx";
+#endif
+        QTest::newRow("archive") << OutputFormat::Archive << "ReportArchive.raf"
+                                 << "ReportArchive.raf";
+    }
+    void savesReplaceTheFileWhole() {
+        QFETCH(OutputFormat, format);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        const Document doc = sampleDocument();
+        QTemporaryDir dir, reference;
+        SaveDocument(doc, format, reference.filePath(name));
+        const QByteArray expected = ReadAll(reference.filePath(written));
+
+        const QString path = dir.filePath(name), file = dir.filePath(written);
+        const QByteArray old = "relatório anterior";
+        const QByteArray users = "arquivo do usuário";
+        auto put = [](const QString& at, const QByteArray& bytes) {
+            QFile f(at);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        put(file, old);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        put(file + QStringLiteral(".tmp"), users);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        // A disk that fills up: writes beyond 64 bytes fail.
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            SaveDocument(doc, format, path);
+        } catch (const FileError& e) {
+            message = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(
+            message,
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": arquivo grande demais.").arg(file));
+        QCOMPARE(ReadAll(file), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries);
+        QCOMPARE(ReadAll(file + QStringLiteral(".tmp")), users);
+
+        SaveDocument(doc, format, path);
+        if (format == OutputFormat::Xlsx) // its parts carry the time they were written
+            QVERIFY(ReadAll(file).startsWith("PK\x03\x04") && ReadAll(file).size() > 1000);
+        else
+            QCOMPARE(ReadAll(file), expected);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(ReadAll(file + QStringLiteral(".tmp")), users);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries);
     }
 
     // The preview: 80 %, page navigation within bounds, and a search that finds and highlights every hit.

@@ -158,32 +158,66 @@ class TestTextos : public QObject {
                  QStringLiteral("&Nome do arquivo:"));
     }
 
-    // The common reasons of a failed file operation in Portuguese, by number and as the system or Qt
-    // wrote them, alone or at the end of a longer text; any other reason as the system wrote it.
+    // Every reason a file or folder operation can give in Portuguese, by number and as the system or Qt
+    // wrote it, alone, at the end of a longer text or on a line of its own; a number outside the table
+    // by its number, never in the system's English.
     void systemErrorTexts_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no such file") << ENOENT << "arquivo ou pasta inexistente";
-        QTest::newRow("permission denied") << EACCES << "permissão negada";
-        QTest::newRow("no space left") << ENOSPC << "não há espaço livre no disco";
-        QTest::newRow("read-only file system") << EROFS << "o sistema de arquivos é somente leitura";
-        QTest::newRow("not a directory") << ENOTDIR << "uma parte do caminho não é uma pasta";
-        QTest::newRow("is a directory") << EISDIR << "o caminho é uma pasta";
-        QTest::newRow("file too large") << EFBIG << "arquivo grande demais";
-        QTest::newRow("disk quota") << EDQUOT << "cota de disco excedida";
-        QTest::newRow("other: busy") << EBUSY << QString::fromLocal8Bit(std::strerror(EBUSY));
-        QTest::newRow("other: too many links") << EMLINK << QString::fromLocal8Bit(std::strerror(EMLINK));
+        QTest::addColumn<QString>("qtText"); // what Qt writes itself for the number, if anything
+        const QString none;
+        QTest::newRow("EPERM") << EPERM << "operação não permitida" << none;
+        QTest::newRow("EACCES") << EACCES << "permissão negada"
+                                << "Permission denied";
+        QTest::newRow("EROFS") << EROFS << "o sistema de arquivos é somente leitura" << none;
+        QTest::newRow("ENOSPC") << ENOSPC << "não há espaço livre no disco"
+                                << "No space left on device";
+        QTest::newRow("EDQUOT") << EDQUOT << "cota de disco excedida" << none;
+        QTest::newRow("EFBIG") << EFBIG << "arquivo grande demais" << none;
+        QTest::newRow("ENOENT") << ENOENT << "arquivo ou pasta inexistente"
+                                << "No such file or directory";
+        QTest::newRow("ENOTDIR") << ENOTDIR << "uma parte do caminho não é uma pasta" << none;
+        QTest::newRow("EISDIR") << EISDIR << "o caminho é uma pasta"
+                                << "file to open is a directory";
+        QTest::newRow("EEXIST") << EEXIST << "o arquivo já existe" << none;
+        QTest::newRow("EIO") << EIO << "falha de leitura ou gravação no disco" << none;
+        QTest::newRow("EMFILE") << EMFILE << "há arquivos abertos demais neste programa"
+                                << "Too many open files";
+        QTest::newRow("ENFILE") << ENFILE << "há arquivos abertos demais no sistema" << none;
+        QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "o nome do arquivo é longo demais" << none;
+        QTest::newRow("ETXTBSY") << ETXTBSY << "o arquivo está em uso por um programa em execução" << none;
+        QTest::newRow("ELOOP") << ELOOP << "vínculos simbólicos demais no caminho" << none;
+        QTest::newRow("EBUSY") << EBUSY << "o dispositivo ou recurso está ocupado" << none;
+        QTest::newRow("EXDEV") << EXDEV << "a origem e o destino estão em discos diferentes" << none;
+        QTest::newRow("EMLINK") << EMLINK << "vínculos demais para o arquivo" << none;
+        QTest::newRow("ENOTEMPTY") << ENOTEMPTY << "a pasta não está vazia" << none;
+        QTest::newRow("EINVAL") << EINVAL << "argumento inválido" << none;
+        QTest::newRow("ENOMEM") << ENOMEM << "memória insuficiente" << none;
+        QTest::newRow("ESTALE") << ESTALE << "o arquivo na rede não está mais disponível" << none;
+        QTest::newRow("Qt, no number") << -1 << "erro desconhecido"
+                                       << "Unknown error";
+        QTest::newRow("outside the table")
+            << ECHILD << QStringLiteral("erro do sistema número %1").arg(ECHILD) << none;
     }
     void systemErrorTexts() {
         QFETCH(int, code);
         QFETCH(QString, expected);
-        const QString sistema = QString::fromLocal8Bit(std::strerror(code));
+        QFETCH(QString, qtText);
         QCOMPARE(SystemErrorText(code), expected);
-        QCOMPARE(SystemErrorText(sistema), expected);
-        QCOMPARE(SystemErrorText(QStringLiteral("Falha ao abrir: ") + sistema),
-                 QStringLiteral("Falha ao abrir: ") + expected);
-        QCOMPARE(SystemErrorText(QStringLiteral("I/O error\n-Error while trying to open file\n-") + sistema),
-                 QStringLiteral("I/O error\n-Error while trying to open file\n-") + expected);
+        QStringList written{QString::fromLocal8Bit(std::strerror(code))};
+        if (!qtText.isEmpty()) written << qtText;
+        if (code == ECHILD) { // a text that is not in the table stays as it was written
+            QCOMPARE(SystemErrorText(written[0]), written[0]);
+            return;
+        }
+        for (const QString& sistema : written) {
+            QCOMPARE(SystemErrorText(sistema), expected);
+            QCOMPARE(SystemErrorText(QStringLiteral("Falha ao abrir: ") + sistema),
+                     QStringLiteral("Falha ao abrir: ") + expected);
+            QCOMPARE(
+                SystemErrorText(QStringLiteral("I/O error\n-Error while trying to open file\n-") + sistema),
+                QStringLiteral("I/O error\n-Error while trying to open file\n-") + expected);
+        }
     }
 
     // The reasons reach the messages of the export files, the register files and the report's files.
@@ -243,6 +277,17 @@ class TestTextos : public QObject {
         QCOMPARE(fileError([&] { SaveDataPacket(t, semPasta, false); }),
                  QStringLiteral("Não foi possível gravar o arquivo \"%1\": arquivo ou pasta inexistente.")
                      .arg(semPasta));
+        const QString sobArquivoXml = arquivo + QStringLiteral("/UNIDADE_VEDIR.XML");
+        QCOMPARE(
+            fileError([&] { SaveDataPacket(t, sobArquivoXml, false); }),
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": uma parte do caminho não é uma pasta.")
+                .arg(sobArquivoXml));
+        const QString longo = dir.filePath(QString(300, u'A') + QStringLiteral(".XML"));
+        QCOMPARE(fileError([&] { SaveDataPacket(t, longo, false); }),
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\": o nome do arquivo é longo demais.")
+                     .arg(longo));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 (QStringList{QStringLiteral("ARQUIVO"), QStringLiteral("PASTA")}));
         const Report::Document doc = relatorioDeUmaEntrada();
         const QString pdf = arquivo + QStringLiteral("/Report.pdf");
         QCOMPARE(

@@ -15,6 +15,7 @@
 #include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/systemerrors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -147,7 +148,8 @@ class BloqueioDesenho {
 // An error that leaves an action: the message box of the application, as for any unhandled error.
 void ReportaErro(const std::exception& e) {
     const auto* app = dynamic_cast<const AppError*>(&e);
-    const QString texto = app ? app->message() : QString::fromLocal8Bit(e.what());
+    // Another error's text holds at most the system's reason ("Resource temporarily unavailable").
+    const QString texto = app ? app->message() : SystemErrorText(QString::fromLocal8Bit(e.what()));
     ShowMessage(QStringLiteral("VED - IR"), texto, MsgIcon::Error, QApplication::activeWindow());
 }
 

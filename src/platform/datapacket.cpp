@@ -4,24 +4,16 @@
 #include "dates.h"
 #include "errors.h"
 #include "systemerrors.h"
+#include "wholefile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -697,98 +689,6 @@ QByteArray readFile(const QString& nativePath) {
     return bytes;
 }
 
-[[noreturn]] void saveFailure(const QString& fileName, const QString& reason) {
-    throw FileError(
-        QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(quoted(fileName), reason));
-}
-
-// Temporary files of a save: "<file name>.~XXXXXX.tmp" in the file's folder. The process that writes one
-// holds a lock on it until it has given it the file's name; the operating system drops the lock when the
-// process ends, however it ends. So a temporary that nobody holds was left by a save that never finished.
-const QString kTemporaryMark = QStringLiteral(".~");
-const QString kTemporaryEnd = QStringLiteral(".tmp");
-
-bool isTemporaryOf(const QString& entry, const QString& fileName) {
-    if (entry.size() != fileName.size() + kTemporaryMark.size() + 6 + kTemporaryEnd.size()) return false;
-    if (!entry.startsWith(fileName + kTemporaryMark) || !entry.endsWith(kTemporaryEnd)) return false;
-    for (qsizetype i = fileName.size() + kTemporaryMark.size(), n = 0; n < 6; ++i, ++n) {
-        const char16_t c = entry[i].unicode();
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) return false;
-    }
-    return true;
-}
-
-// Removes the temporaries of earlier saves of the file that no living process holds.
-void removeLeftTemporaries(const QString& folder, const QString& fileName) {
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (!isTemporaryOf(entry, fileName)) continue;
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(entry));
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat opened, named;
-        // Held: a save is under way. Renamed or replaced meanwhile: no longer this temporary.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-            ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
-            opened.st_ino == named.st_ino)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
-}
-
-// Writes the bytes to the file at path through a temporary in its folder, which takes the file's name
-// only when it is whole and on the disk. On any failure the temporary is removed and the file is as it
-// was. shownName names the file in messages.
-void WriteWhole(const QString& path, const QString& shownName, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString fileName = info.fileName();
-    if (!QFileInfo(folder).isDir()) saveFailure(shownName, SystemErrorText(ENOENT));
-    removeLeftTemporaries(folder, fileName);
-
-    static const char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        QString suffix;
-        for (int i = 0; i < 6; ++i)
-            suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-        temporary =
-            QFile::encodeName(QDir(folder).filePath(fileName + kTemporaryMark + suffix + kTemporaryEnd));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST && attempt < 100) continue;
-            saveFailure(shownName, SystemErrorText(errno));
-        }
-        // Locked before anything is written; a cleaner of another save that removed it in the moment
-        // between creating and locking leaves it without a name (or holds it): take another.
-        struct stat st;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
-            fd = -1;
-            if (attempt >= 100)
-                saveFailure(shownName, QStringLiteral("não foi possível criar o arquivo temporário"));
-        }
-    }
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        saveFailure(shownName, SystemErrorText(error));
-    };
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-        done += n;
-    }
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old;
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
-    if (::fsync(fd) != 0) fail(errno);
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) fail(errno);
-    ::close(fd);
-}
-
 } // namespace
 
 QByteArray DataPacketBytes(const DataTable& table, bool withChangeLog, const QString& fileName) {
@@ -854,13 +754,7 @@ QByteArray DataPacketBytes(const DataTable& table, bool withChangeLog, const QSt
 }
 
 void SaveDataPacket(const DataTable& table, const QString& nativePath, bool withChangeLog) {
-    const QByteArray bytes = DataPacketBytes(table, withChangeLog, nativePath);
-    QString path = nativePath;
-    const QFileInfo info(nativePath);
-    if (info.isDir()) saveFailure(nativePath, QStringLiteral("o caminho é uma pasta"));
-    // A link is followed: the file it names is replaced, the link stays.
-    if (info.isSymLink() && info.exists()) path = info.canonicalFilePath();
-    WriteWhole(path, nativePath, bytes);
+    WholeFile::replace(nativePath, DataPacketBytes(table, withChangeLog, nativePath));
 }
 
 void LoadDataPacketBytes(DataTable& table, const QByteArray& bytes, const QString& fileName,

@@ -3,6 +3,7 @@
 #include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/systemerrors.h"
+#include "platform/wholefile.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -15,7 +16,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -37,22 +37,9 @@ QRectF units(const QRectF& mm) {
                   mm.height() * kUnitsPerMm);
 }
 
-// "Não foi possível gravar o arquivo ...", with the system's reason when there is one.
-QString cannotWrite(const QString& path, const QString& reason = {}) {
-    if (reason.isEmpty()) return QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path);
-    return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, reason);
-}
-
 // The file is replaced only by a complete new one; a failure leaves any old file as it was.
 void writeWhole(const QString& path, const QByteArray& bytes) {
-    if (QFileInfo(path).isDir()) throw FileError(cannotWrite(path, SystemErrorText(EISDIR)));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw FileError(cannotWrite(path, FileErrorText(f)));
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        const QString reason = FileErrorText(f);
-        f.cancelWriting();
-        throw FileError(cannotWrite(path, reason));
-    }
+    WholeFile::replace(path, bytes);
 }
 
 QPageSize pageSizeOf(const Document& doc) {
@@ -495,11 +482,9 @@ QStringList SavePng(const Document& doc, const QString& path, double dpi) {
     QStringList files;
     for (int i = 0; i < doc.pageCount(); ++i) {
         const QString file = QStringLiteral("%1_%2.png").arg(base).arg(i + 1);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!RenderPage(doc, i, dpi).save(&buffer, "PNG")) throw FileError(cannotWrite(file));
-        writeWhole(file, bytes);
+        WholeFile out(file);
+        if (!RenderPage(doc, i, dpi).save(&out.device(), "PNG")) out.fail();
+        out.commit();
         files.append(file);
     }
     return files;
@@ -707,9 +692,10 @@ void SaveXlsx(const Document& doc, const QString& path) {
             if (d.kind == DrawItem::Kind::Text) lefts.insert(qRound(d.rect.left()));
     const QVector<int> columns(lefts.begin(), lefts.end());
 
-    const QString temp = path + QStringLiteral(".tmp");
-    lxw_workbook* wb = workbook_new(QFile::encodeName(temp).constData());
-    if (!wb) throw FileError(cannotWrite(path));
+    // The workbook is written where the file's temporary is, and takes the file's name when it is whole.
+    WholeFile file(path);
+    lxw_workbook* wb = workbook_new(QFile::encodeName(file.temporaryPath()).constData());
+    if (!wb) file.fail();
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Relatorio");
     QMap<QPair<bool, QRgb>, lxw_format*> formats;
     auto format = [&](const DrawItem& d) {
@@ -747,16 +733,13 @@ void SaveXlsx(const Document& doc, const QString& path) {
                     failed = true;
         ++row; // a blank row between pages
     }
+    errno = 0;
     const lxw_error closed = workbook_close(wb);
-    if (failed || closed != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        throw FileError(cannotWrite(path));
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
-        throw FileError(cannotWrite(path));
-    }
+    const int error = errno; // the system's reason of a failed close, as the library reports it
+    if (closed == LXW_ERROR_MEMORY_MALLOC_FAILED) file.fail(SystemErrorText(ENOMEM));
+    if (closed != LXW_NO_ERROR) file.fail(error != 0 ? SystemErrorText(error) : QString());
+    if (failed) file.fail();
+    file.commit();
 #else
     Q_UNUSED(doc);
     Q_UNUSED(path);

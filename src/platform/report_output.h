@@ -44,8 +44,9 @@ QVector<OutputFormatInfo> AvailableOutputFormats();
 QString DefaultOutputPath(OutputFormat format);
 
 // Writes the document in a format; returns the files written (PNG writes one file per page:
-// "name_1.png", "name_2.png", ... beside the path given). Raises FileError naming the file when a
-// file cannot be written, AppError when the format is not available in this build.
+// "name_1.png", "name_2.png", ... beside the path given). Each file is replaced whole (see
+// wholefile.h): a save that fails leaves the old file as it was. Raises FileError naming the file
+// when a file cannot be written, AppError when the format is not available in this build.
 QStringList SaveDocument(const Document& doc, OutputFormat format, const QString& path);
 
 void SavePdf(const Document& doc, const QString& path);
