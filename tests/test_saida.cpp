@@ -503,6 +503,10 @@ class TestSaida : public QObject {
 
         p.kill();
         QVERIFY(p.waitForFinished());
+        // The lock file that earlier versions left in the folder goes with the leftovers.
+        QFile antigo(vedir() + ".vedir.lock");
+        QVERIFY(antigo.open(QIODevice::WriteOnly));
+        antigo.close();
         amb->dialogs.shown.clear();
         g.Gera(opcoesMensais(saidaNativa));
         QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 namespace {
+// The lock file that earlier versions kept in the folder; the lock is now the folder's own.
+const char* const kOldLockName = ".vedir.lock";
 constexpr qsizetype kBufferSize = 1 << 16;
 qint64 g_freeBytes = -1;
 
@@ -113,7 +115,8 @@ void TextFileChannel::removeLeftovers(const QString& nativeFolder) {
     const QDir pasta(nativeFolder);
     const QStringList nomes = pasta.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& nome : nomes)
-        if (temporary.match(nome).hasMatch()) QFile::remove(pasta.filePath(nome));
+        if (temporary.match(nome).hasMatch() || nome == QLatin1String(kOldLockName))
+            QFile::remove(pasta.filePath(nome));
 }
 
 void TextFileChannel::simulateFullDisk(qint64 freeBytes) {

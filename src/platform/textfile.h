@@ -26,7 +26,8 @@ class TextFileChannel {
     bool isOpen() const { return m_file.isOpen(); }
     QString fileName() const { return m_path; }
 
-    // Removes the temporaries that an interrupted process left in a folder (a path of this machine).
+    // Removes the temporaries that an interrupted process left in a folder (a path of this machine),
+    // and the lock file that earlier versions kept there.
     // Only safe while no other writer uses the folder (see FolderLock).
     static void removeLeftovers(const QString& nativeFolder);
     // Makes writes fail as on a full disk once this many more bytes are written, over all files;
