@@ -403,12 +403,6 @@ bool Geracao::aguardaConsultaAbandonada(bool bombeia) {
     } catch (...) {
         // Its rows and its errors belong to a run that was cancelled.
     }
-    // The database's cancel may have come after the last check of that query: it would stop the next one.
-    try {
-        if (DM) DM->Conexao.discardPendingCancel();
-    } catch (const AppError&) {
-        // A connection that fails here fails again, with its message, at its next use.
-    }
     return true;
 }
 
@@ -429,20 +423,41 @@ void Geracao::AbreConsulta(ClientDataSet& cds) {
     auto resultado = std::make_shared<Resultado>();
     auto abandonada = std::make_shared<std::atomic<bool>>(false);
     auto lidasAposCancela = m_lidasAposCancela;
-    auto consulta = std::async(std::launch::async, [&cds, resultado, abandonada, lidasAposCancela] {
-        std::unique_ptr<FbCursor> c = cds.openCursor();
-        resultado->campos = c->fields();
-        while (!abandonada->load() && c->next()) {
-            if (abandonada->load()) lidasAposCancela->fetch_add(1);
-            resultado->linhas.push_back(c->row());
-        }
-    });
+    auto cancelEnviado = std::make_shared<std::promise<void>>();
+    std::shared_future<void> enviado = cancelEnviado->get_future().share();
+    FbConnection& conexao = DM->Conexao;
+    auto consulta =
+        std::async(std::launch::async, [&cds, &conexao, resultado, abandonada, lidasAposCancela, enviado] {
+            std::exception_ptr falha;
+            try {
+                std::unique_ptr<FbCursor> c = cds.openCursor();
+                resultado->campos = c->fields();
+                while (!abandonada->load() && c->next()) {
+                    if (abandonada->load()) lidasAposCancela->fetch_add(1);
+                    resultado->linhas.push_back(c->row());
+                }
+            } catch (...) {
+                falha = std::current_exception();
+            }
+            // The database's cancel may have come after this query's last check of it (the cursor is
+            // closed by now): once it is sent, it is dropped, so that it cannot stop the next statement.
+            if (abandonada->load()) {
+                enviado.wait();
+                try {
+                    conexao.discardPendingCancel();
+                } catch (const AppError&) {
+                    // A connection that fails here fails again, with its message, at its next use.
+                }
+            }
+            if (falha) std::rethrow_exception(falha);
+        });
     while (consulta.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
         Bombeia();
         if (Cancelado == 1) {
             // The cancel takes effect now: the query is asked to stop and left to end on its own.
             abandonada->store(true);
-            DM->Conexao.cancelOperation();
+            conexao.cancelOperation();
+            cancelEnviado->set_value();
             m_consultaAbandonada = std::move(consulta);
             cds.close();
             cds.DataTable::open(); // empty, without running the query again
