@@ -1,11 +1,14 @@
-// The benchmark of a generation run: one full run of the annual and monthly groups against a data
+// The benchmark of a generation run: full runs of the annual and monthly groups against a data
 // folder made by bench/make-synthetic, through the same driver and frame as the generator window,
 // then the bare fetch of the same queries through the same database layer (rows read and thrown
 // away). It prints where the time went, the rates, the longest stretch without a message pump and
 // the peak memory. It measures; it asserts nothing.
 //
-// Usage: vedir_bench <data folder> [--mes MM] [--entidade NN] [--sql FILE]
+// Usage: vedir_bench <data folder> [--mes MM] [--entidade NN] [--sql FILE] [--runs N]
 // --sql writes the full text and parameters of every query of the run to FILE.
+// --runs runs the generation N times in one process, as a clerk does in one session (the data
+// module keeps its tables between runs), and prints each run's time and longest pump gap; the
+// detailed figures are the first run's.
 #include "data/DataModule.h"
 #include "export/Geracao.h"
 #include "platform/errors.h"
@@ -164,11 +167,19 @@ struct Passo {
     qint64 picoKb = 0; // VmHWM once the generator was done
 };
 
-class VistaBench : public GeracaoView {
+// What one run measured.
+struct Medidas {
+    QVector<Passo> passos;
+    QVector<Consulta> consultas;
+    qint64 maiorIntervaloNs = 0;
+    int geradorDoMaiorIntervalo = -1;
+    qint64 bombeios = 0;
+};
+
+class VistaBench : public GeracaoView, public Medidas {
   public:
-    VistaBench(const QString& pastaSaida, const QVector<Gerador>& ordem) : m_pastaSaida(pastaSaida) {
-        for (const Gerador& g : ordem)
-            passos.append(Passo{QString::fromLatin1(g.metodo), {}, {}, -1, 0, 0, 0, 0, 0});
+    VistaBench(const QString& pastaSaida, const QVector<Gerador>& ordem)
+        : m_pastaSaida(pastaSaida), m_ordem(ordem) {
         m_conjuntos = {{QStringLiteral("CdsAux"), &DM->CdsAux},
                        {QStringLiteral("Cds"), &DM->Cds},
                        {QStringLiteral("CdsConta"), &DM->CdsConta},
@@ -176,17 +187,28 @@ class VistaBench : public GeracaoView {
                        {QStringLiteral("CdsConpla_tce"), &DM->CdsConpla_tce},
                        {QStringLiteral("CdsCliente"), &DM->CdsCliente},
                        {QStringLiteral("CdsLogo"), &DM->CdsLogo}};
-        m_vistos.resize(m_conjuntos.size());
     }
 
-    QVector<Passo> passos;
-    QVector<Consulta> consultas;
-    qint64 maiorIntervaloNs = 0;
-    int geradorDoMaiorIntervalo = -1;
-    qint64 bombeios = 0;
+    // The start of a run (the click on "Gerar"): the clock starts, and the first stretch without a
+    // pump runs from here, so the driver's start (the previous run's abandoned query, the parent
+    // accounts) counts in it.
+    void comeca() {
+        static_cast<Medidas&>(*this) = Medidas{};
+        for (const Gerador& g : m_ordem)
+            passos.append(Passo{QString::fromLatin1(g.metodo), {}, {}, -1, 0, 0, 0, 0, 0});
+        m_vistos.clear();
+        m_vistos.resize(m_conjuntos.size());
+        m_legendas.clear();
+        m_gerador = 0;
+        m_arquivoCriado = false;
+        m_relogio.start();
+        m_descontoNs = 0;
+        m_ultimoBombeio = m_inicioGerador = 0;
+    }
 
     int adicionaArquivo(const QString& nome) override {
         vigia();
+        m_arquivoCriado = true;
         if (m_gerador < passos.size()) passos[m_gerador].arquivo = nome;
         m_legendas.append(nome);
         return m_legendas.size() - 1;
@@ -220,14 +242,7 @@ class VistaBench : public GeracaoView {
         m_inicioGerador = agoraNs();
         ++m_gerador;
     }
-    void travaInterface(bool travada) override {
-        vigia();
-        if (travada) {
-            m_relogio.start();
-            m_descontoNs = 0;
-            m_ultimoBombeio = m_inicioGerador = 0;
-        }
-    }
+    void travaInterface(bool) override { vigia(); }
     void processaMensagens() override {
         vigia();
         const qint64 agora = agoraNs();
@@ -261,11 +276,12 @@ class VistaBench : public GeracaoView {
             if (visto.has_value() && visto->first == sql && visto->second == parametros) continue;
             visto = std::make_pair(sql, parametros);
             consultas.append(
-                Consulta{m_conjuntos[i].first, sql, parametros, m_relogio.isValid() ? m_gerador : -1, 0, 0});
+                Consulta{m_conjuntos[i].first, sql, parametros, m_arquivoCriado ? m_gerador : -1, 0, 0});
         }
     }
 
     QString m_pastaSaida;
+    QVector<Gerador> m_ordem;
     QVector<std::pair<QString, const ClientDataSet*>> m_conjuntos;
     QVector<std::optional<std::pair<QString, QVector<Value>>>> m_vistos;
     QStringList m_legendas;
@@ -274,6 +290,7 @@ class VistaBench : public GeracaoView {
     qint64 m_ultimoBombeio = 0;
     qint64 m_inicioGerador = 0;
     int m_gerador = 0;
+    bool m_arquivoCriado = false; // queries before the first file are the driver's
 };
 
 // ---- The registers of the data folder ----
@@ -350,7 +367,8 @@ const QStringList kMeses = {"01 - JANEIRO",  "02 - FEVEREIRO", "03 - MARÇO",   
 
 int uso(const QString& erro) {
     if (!erro.isEmpty()) escreve(QStringLiteral("vedir_bench: ") + erro);
-    escreve(QStringLiteral("uso: vedir_bench <pasta dos dados> [--mes MM] [--entidade NN] [--sql ARQUIVO]"));
+    escreve(QStringLiteral(
+        "uso: vedir_bench <pasta dos dados> [--mes MM] [--entidade NN] [--sql ARQUIVO] [--runs N]"));
     return 2;
 }
 
@@ -359,10 +377,17 @@ int executa(const QStringList& args) {
     int mes = 6;
     QString entidade = QStringLiteral("00 - CONSOLIDADO");
     QString arquivoSql;
+    int execucoes = 1;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--sql" && i + 1 < args.size()) {
             arquivoSql = args[++i];
+        } else if (a == u"--runs" && i + 1 < args.size()) {
+            const QString v = args[++i];
+            bool ok = false;
+            execucoes = v.toInt(&ok);
+            if (!ok || v.size() > 3 || execucoes < 1 || execucoes > 100)
+                return uso(QStringLiteral("número de execuções inválido: \"%1\" (de 1 a 100)").arg(v));
         } else if ((a == u"--mes" || a == u"--entidade") && i + 1 < args.size()) {
             const QString v = args[++i];
             bool ok = false;
@@ -421,15 +446,41 @@ int executa(const QStringList& args) {
                 .arg(DM->NomeBanco, kMeses[mes - 1], entidade)
                 .arg(nucleos()));
 
-    // The full run.
+    // The full runs, one after the other on the same window state and data module.
     const bool picoProprio = reiniciaPico();
-    const double cpuAntes = cpuSegundos();
     QElapsedTimer relogio;
-    relogio.start();
-    geracao.Gera(op);
-    const qint64 execucaoNs = relogio.nsecsElapsed();
-    const double cpuExecucao = cpuSegundos() - cpuAntes;
-    const qint64 picoExecucao = statusKb("VmHWM");
+    Medidas primeira;
+    qint64 execucaoNs = 0;
+    double cpuExecucao = 0;
+    qint64 picoExecucao = 0;
+    QVector<qint64> tempos;
+    for (int n = 1; n <= execucoes; ++n) {
+        const double cpuAntes = cpuSegundos();
+        vista.comeca();
+        relogio.start();
+        geracao.Gera(op);
+        const qint64 ns = relogio.nsecsElapsed();
+        tempos.append(ns);
+        const QString onde = vista.geradorDoMaiorIntervalo < 0
+                                 ? QStringLiteral("driver")
+                                 : vista.passos.value(vista.geradorDoMaiorIntervalo).metodo;
+        QString comparacao;
+        if (n > 1)
+            comparacao = QStringLiteral(", %1% of the first run")
+                             .arg(100.0 * double(ns) / double(tempos[0]), 0, 'f', 1);
+        escreve(QStringLiteral("run %1 of %2: %3, longest pump gap %4 (in %5; %6 pumps)%7")
+                    .arg(n)
+                    .arg(execucoes)
+                    .arg(seg(ns), ms(vista.maiorIntervaloNs), onde)
+                    .arg(vista.bombeios)
+                    .arg(comparacao));
+        if (n == 1) {
+            primeira = static_cast<const Medidas&>(vista);
+            execucaoNs = ns;
+            cpuExecucao = cpuSegundos() - cpuAntes;
+            picoExecucao = statusKb("VmHWM");
+        }
+    }
     DM->Cds.close();
     DM->CdsConpla_tce.close();
     DM->CdsAux.close();
@@ -439,7 +490,7 @@ int executa(const QStringList& args) {
     const double cpuAntesBusca = cpuSegundos();
     relogio.restart();
     qint64 linhasLidas = 0;
-    for (Consulta& c : vista.consultas) {
+    for (Consulta& c : primeira.consultas) {
         QElapsedTimer r;
         r.start();
         auto cursor = DM->Conexao.openQuery(c.sql, c.parametros);
@@ -459,22 +510,23 @@ int executa(const QStringList& args) {
         QFile f(arquivoSql);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             throw FileError(QStringLiteral("Não é possível gravar o arquivo: ") + arquivoSql);
-        for (const Consulta& c : vista.consultas) {
+        for (const Consulta& c : primeira.consultas) {
             QStringList parametros;
             for (const Value& v : c.parametros)
                 parametros << QStringLiteral("'%1'").arg(v.asString());
-            f.write(QStringLiteral("-- %1, %2 rows, %3; parameters: %4\n%5;\n\n")
-                        .arg(c.gerador < 0 ? QStringLiteral("driver") : vista.passos.value(c.gerador).metodo)
-                        .arg(c.linhas)
-                        .arg(ms(c.ns), parametros.join(QStringLiteral(", ")), c.sql)
-                        .toUtf8());
+            f.write(
+                QStringLiteral("-- %1, %2 rows, %3; parameters: %4\n%5;\n\n")
+                    .arg(c.gerador < 0 ? QStringLiteral("driver") : primeira.passos.value(c.gerador).metodo)
+                    .arg(c.linhas)
+                    .arg(ms(c.ns), parametros.join(QStringLiteral(", ")), c.sql)
+                    .toUtf8());
         }
     }
 
     // Report
     qint64 linhasEscritas = 0, bytesEscritos = 0;
     QStringList presentes, ausentes;
-    for (const Passo& p : vista.passos) {
+    for (const Passo& p : primeira.passos) {
         linhasEscritas += p.linhas;
         bytesEscritos += p.bytes;
         const QString f = familia(p.metodo);
@@ -482,7 +534,7 @@ int executa(const QStringList& args) {
             if (!presentes.contains(f)) presentes << f;
         }
     }
-    for (const Passo& p : vista.passos) {
+    for (const Passo& p : primeira.passos) {
         const QString f = familia(p.metodo);
         if (!presentes.contains(f) && !ausentes.contains(f)) ausentes << f;
     }
@@ -498,10 +550,10 @@ int executa(const QStringList& args) {
                 .arg(QStringLiteral("fetch"), 10)
                 .arg(QStringLiteral("max gap"), 10)
                 .arg(QStringLiteral("VmHWM"), 10));
-    for (int g = 0; g < vista.passos.size(); ++g) {
-        const Passo& p = vista.passos[g];
+    for (int g = 0; g < primeira.passos.size(); ++g) {
+        const Passo& p = primeira.passos[g];
         qint64 buscaGerador = 0;
-        for (const Consulta& c : vista.consultas)
+        for (const Consulta& c : primeira.consultas)
             if (c.gerador == g) buscaGerador += c.ns;
         escreve(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                     .arg(p.metodo, -16)
@@ -521,9 +573,10 @@ int executa(const QStringList& args) {
     escreve({});
     escreve(QStringLiteral(
                 "queries (%1), in the order the run opened them (rows, bare fetch, time to the first row):")
-                .arg(vista.consultas.size()));
-    for (const Consulta& c : vista.consultas) {
-        const QString onde = c.gerador < 0 ? QStringLiteral("driver") : vista.passos.value(c.gerador).metodo;
+                .arg(primeira.consultas.size()));
+    for (const Consulta& c : primeira.consultas) {
+        const QString onde =
+            c.gerador < 0 ? QStringLiteral("driver") : primeira.passos.value(c.gerador).metodo;
         QString texto = c.sql.simplified();
         if (texto.size() > 70) texto = texto.left(67) + QStringLiteral("...");
         escreve(QStringLiteral("  %1 %2 %3 %4 %5  %6")
@@ -541,13 +594,14 @@ int executa(const QStringList& args) {
                     .arg(ausentes.join(QStringLiteral(", "))));
     escreve(QStringLiteral("messages: %1").arg(dialogos.mensagens.join(QStringLiteral(" | "))));
     escreve({});
-    escreve(QStringLiteral("full run:            %1 (CPU %2 s)")
+    escreve(QStringLiteral("full run:            %1 (CPU %2 s)%3")
                 .arg(seg(execucaoNs))
-                .arg(cpuExecucao, 0, 'f', 2));
+                .arg(cpuExecucao, 0, 'f', 2)
+                .arg(execucoes > 1 ? QStringLiteral(" (the first of %1 runs)").arg(execucoes) : QString()));
     escreve(QStringLiteral("bare fetch:          %1 (CPU %2 s), %3 queries, %4 rows")
                 .arg(seg(buscaNs))
                 .arg(cpuBusca, 0, 'f', 2)
-                .arg(vista.consultas.size())
+                .arg(primeira.consultas.size())
                 .arg(linhasLidas));
     escreve(
         QStringLiteral("run / fetch:         %1")
@@ -558,12 +612,12 @@ int executa(const QStringList& args) {
                 .arg(porSegundo(linhasEscritas, execucaoNs))
                 .arg(linhasEscritas)
                 .arg(bytesEscritos / 1048576.0, 0, 'f', 1));
-    const QString onde = vista.geradorDoMaiorIntervalo < 0
+    const QString onde = primeira.geradorDoMaiorIntervalo < 0
                              ? QStringLiteral("driver")
-                             : vista.passos.value(vista.geradorDoMaiorIntervalo).metodo;
+                             : primeira.passos.value(primeira.geradorDoMaiorIntervalo).metodo;
     escreve(QStringLiteral("longest pump gap:    %1 (in %2; %3 pumps)")
-                .arg(ms(vista.maiorIntervaloNs), onde)
-                .arg(vista.bombeios));
+                .arg(ms(primeira.maiorIntervaloNs), onde)
+                .arg(primeira.bombeios));
     escreve(QStringLiteral(
                 "peak memory (VmHWM): %1 during the run, %2 during the bare fetch%3; %4 before the run")
                 .arg(mb(picoExecucao), mb(picoBusca),

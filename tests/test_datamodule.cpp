@@ -189,6 +189,50 @@ private slots:
         }
     }
 
+    // A chain that keeps an index and a filter from its last use is refilled in one load: its rows are
+    // ordered once (not after every row), stay in key order with ties in the order they came, and are
+    // found by key; a row added on its own afterwards takes its place at once.
+    void reloadOfAnIndexedChainOrdersOnce() {
+        TestEnv env;
+        env.createDatabase();
+        TDM& dm = env.openDataModule();
+        // 300 rows coming in descending SEQ, 100 keys each three times.
+        const QString sql = QStringLiteral("WITH RECURSIVE N AS (SELECT 1 AS SEQ FROM RDB$DATABASE UNION ALL "
+                                           "SELECT SEQ + 1 FROM N WHERE SEQ < "
+                                           "300) SELECT CAST(LPAD(MOD(SEQ, 100), 3, '0') AS VARCHAR(3)) AS "
+                                           "CHAVE, SEQ FROM N ORDER BY SEQ DESC");
+        ClientDataSet& cds = dm.Consulta(dm.Cds, sql);
+        cds.setIndexFieldName(QStringLiteral("CHAVE"));
+        const int seq = cds.requireField(QStringLiteral("SEQ"));
+        cds.setFilter([seq](const Row& r) { return r[seq].asInteger() % 2 == 0; });
+
+        const quint64 antes = cds.orderPasses();
+        QCOMPARE(&dm.Consulta(dm.Cds, sql), &cds);
+        QCOMPARE(cds.orderPasses() - antes, quint64(1));
+        QCOMPARE(cds.indexFieldName(), QStringLiteral("CHAVE"));
+        QCOMPARE(cds.recordCount(), 150);
+        QCOMPARE(cds.recNo(), 1);
+        QCOMPARE(cds.asString("CHAVE"), QStringLiteral("000"));
+        QCOMPARE(cds.asString("SEQ"), QStringLiteral("300"));
+        for (int i = 1; i < cds.recordCount(); ++i) {
+            const Row& a = cds.visibleRow(i - 1);
+            const Row& b = cds.visibleRow(i);
+            const QString ka = a[0].asString(), kb = b[0].asString();
+            QVERIFY2(ka < kb || (ka == kb && a[seq].asInteger() > b[seq].asInteger()),
+                     qPrintable(ka + u' ' + kb));
+        }
+        QVERIFY(cds.findKey(QStringLiteral("042")));
+        QCOMPARE(cds.asString("SEQ"), QStringLiteral("242"));
+        QVERIFY(!cds.findKey(QStringLiteral("043"))); // odd: filtered out
+
+        cds.appendLoaded({Value::text(QStringLiteral("041")), Value::integer(1000)});
+        QVERIFY(cds.findKey(QStringLiteral("041")));
+        QCOMPARE(cds.asString("SEQ"), QStringLiteral("1000"));
+        QCOMPARE(cds.recNo(), 21 * 3 + 1); // after the even keys 000 to 040, three rows each
+        cds.appendLoaded({Value::text(QStringLiteral("041")), Value::integer(999)}); // odd: filtered out
+        QCOMPARE(cds.recordCount(), 151);
+    }
+
     void registerLoaderForgetsItsFilter() {
         TestEnv env;
         env.createDatabase();

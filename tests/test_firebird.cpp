@@ -8,7 +8,10 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 
 class TestFirebird : public QObject {
     Q_OBJECT
@@ -376,6 +379,77 @@ private slots:
         QVERIFY(!c.inTransaction());
         c.attach(params);
         QCOMPARE(row(c, 4, {"NOME"}).value(0), name);
+    }
+
+    // A cursor read on another thread (as a query that a cancel abandoned goes on ending) while this
+    // thread starts, uses and ends transactions on the same connection: the calls take turns, every
+    // row and blob arrives, and nothing is left open. A statement running on the other thread is
+    // stopped by a cancel from this one, which does not wait for it.
+    void cursorOnAnotherThreadWhileTransactionsRun() {
+        FbConnection c;
+        c.attach(params);
+        const QString baseline = held(c);
+        const QString sql = QStringLiteral("SELECT T.ID, T.TEXTO FROM TIPOS T, RDB$FIELDS A");
+        qint64 esperadas = 0;
+        for (auto cur = c.openQuery(sql); cur->next();)
+            ++esperadas;
+        QVERIFY(esperadas > 400);
+
+        std::unique_ptr<FbCursor> cursor = c.openQuery(sql);
+        std::atomic<bool> terminou{false};
+        auto leitor = std::async(std::launch::async, [&] {
+            qint64 lidas = 0, textos = 0;
+            while (cursor->next()) {
+                ++lidas;
+                if (cursor->value(0).asInteger() == 1 &&
+                    cursor->value(1).asString() == QString::fromUtf8("Memorial descritivo: atenção"))
+                    ++textos;
+            }
+            cursor.reset();
+            terminou = true;
+            return std::make_pair(lidas, textos);
+        });
+        TransactionDesc desc;
+        desc.transactionId = 1;
+        QString gravado;
+        for (int volta = 0; volta < 20 || !terminou; ++volta) {
+            c.startTransaction(desc);
+            c.execute(QStringLiteral("UPDATE TIPOS SET NOME = ? WHERE ID = 4"),
+                      {Value::text(QString::number(volta))});
+            QCOMPARE(row(c, 4, {"NOME"}).value(0), QString::number(volta));
+            if (volta % 2) {
+                c.commit(desc);
+                gravado = QString::number(volta);
+            } else {
+                c.rollback(desc);
+            }
+        }
+        const auto [lidas, textos] = leitor.get();
+        QCOMPARE(lidas, esperadas);
+        QCOMPARE(textos, esperadas / 4);
+        QCOMPARE(held(c), baseline);
+
+        // A count that would take hours, on the other thread, stopped from this one.
+        cursor = c.openQuery(
+            QStringLiteral("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"));
+        auto contagem = std::async(std::launch::async, [&]() -> QString {
+            try {
+                cursor->next();
+                return QStringLiteral("no error");
+            } catch (const DatabaseError& e) {
+                cursor.reset();
+                return e.message();
+            }
+        });
+        // Again until it takes: a cancel that comes before the statement runs finds nothing to stop.
+        while (contagem.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            c.cancelOperation();
+        const QString erro = contagem.get();
+        QVERIFY2(erro.contains(QStringLiteral("cancel"), Qt::CaseInsensitive), qPrintable(erro));
+        c.startTransaction(desc);
+        QCOMPARE(row(c, 4, {"NOME"}).value(0), gravado);
+        c.commit(desc);
+        QCOMPARE(held(c), baseline);
     }
 
     // A database that cannot be created, again and again, leaves the client library and the other

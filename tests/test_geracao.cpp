@@ -465,14 +465,25 @@ private slots:
     void cancelStopsFetchingRows() {
         VistaTeste vista;
         Geracao g(vista);
-        // Millions of rows that arrive at once: the cancel stops the fetch between two rows.
-        DM->Qr.CommandText = "SELECT A.RDB$FIELD_NAME FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C";
+        // A million rows that arrive at once: the cancel stops the fetch between two rows. The
+        // database's own cancel stops only a fetch that runs in it at that moment, so it is tried a
+        // few times: each time the abandoned fetch reads at most the row it was fetching then.
+        DM->Qr.CommandText =
+            "SELECT FIRST 1000000 A.RDB$FIELD_NAME FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C";
         DM->Qr.Params.clear();
-        vista.aoBombear = [&] { Cancelado = 1; };
-        Cancelado = 0;
-        g.AbreConsulta(DM->Cds);
-        QCOMPARE(DM->Cds.recordCount(), 0);
-        Cancelado = 0;
+        const int vezes = 5;
+        for (int vez = 0; vez < vezes; ++vez) {
+            int bombeios = 0;
+            vista.aoBombear = [&] {
+                if (++bombeios == 3) Cancelado = 1;
+            };
+            Cancelado = 0;
+            g.AbreConsulta(DM->Cds);
+            QCOMPARE(Cancelado, 1);
+            QCOMPARE(DM->Cds.recordCount(), 0);
+            Cancelado = 0;
+            QCOMPARE_LE(g.linhasLidasAposCancela(), qint64(vez + 1));
+        }
     }
 
     void missingFundedDebtAndLegislation() {

@@ -106,7 +106,7 @@ QString TamanhoArquivo(const QString& nativePath) {
 Geracao::Geracao(GeracaoView& view) : m_view(view) { m_log.setFields(RegistroLogFields()); }
 
 Geracao::~Geracao() {
-    aguardaConsultaAbandonada();
+    aguardaConsultaAbandonada(false);
     // A window that goes away after an error leaves no file open on the channel, and no unfinished
     // file under an export name.
     if (Status == QStringLiteral("A")) {
@@ -194,8 +194,17 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     m_view.p2Define(0, 0);
     ErroArquivo = 0;
 
+    // A query that a cancel abandoned in the previous run may still be ending: the run waits for it
+    // before it uses the connection, with the window locked as in a run and live, so that a cancel
+    // meanwhile is answered (and ends this run).
+    if (m_consultaAbandonada.valid()) {
+        m_emExecucao = true;
+        m_view.travaInterface(true);
+        if (!aguardaConsultaAbandonada(true)) return; // the cancel has restored the window
+        destrava();
+    }
+
     // The run state: every value the queries receive is produced and checked here.
-    aguardaConsultaAbandonada();
     const QString mes = kMeses[op.mes].left(2);
     const QString ano = DM->Consulta(QStringLiteral("select * from cadcli")).asString(QStringLiteral("mexer"));
     const QString ultimo = Ultimo_dia(mes, ano);
@@ -249,11 +258,18 @@ void Geracao::Gera(const OpcoesGeracao& op) {
 
     m_view.p2Define((op.anual ? 6 : 0) + (op.mensal ? 26 : 0), 0);
 
-    DM->Consulta(DM->CdsConpla_tce, QStringLiteral(
-        "SELECT A.BALCO, CASE WHEN A.N7 <> A.BALCO THEN A.N7 WHEN A.N6 <> A.BALCO THEN A.N6 WHEN A.N5 <> "
-        "A.BALCO THEN A.N5 WHEN A.N4 <> A.BALCO THEN A.N4 WHEN A.N3 <> A.BALCO THEN A.N3 WHEN A.N2 <> A.BALCO "
-        "THEN A.N2 WHEN A.N1 <> A.BALCO THEN A.N1 END AS NIVEL_SUPERIOR FROM CONPLA_TCE A "));
-    DM->CdsConpla_tce.setIndexFieldName(QStringLiteral("BALCO"));
+    // The parent accounts, read while the queue is pumped; the chain keeps its index from the previous
+    // run, by which the load orders the rows once.
+    DM->Consulta(
+        DM->CdsConpla_tce,
+        QStringLiteral(
+            "SELECT A.BALCO, CASE WHEN A.N7 <> A.BALCO THEN A.N7 WHEN A.N6 <> A.BALCO THEN A.N6 WHEN A.N5 <> "
+            "A.BALCO THEN A.N5 WHEN A.N4 <> A.BALCO THEN A.N4 WHEN A.N3 <> A.BALCO THEN A.N3 WHEN A.N2 <> "
+            "A.BALCO THEN A.N2 WHEN A.N1 <> A.BALCO THEN A.N1 END AS NIVEL_SUPERIOR FROM CONPLA_TCE A "),
+        {}, [this](ClientDataSet& cds) { AbreConsulta(cds); });
+    if (Cancelado == 1) return; // the cancel has restored the window and saved the log
+    if (DM->CdsConpla_tce.indexFieldName().compare(QStringLiteral("BALCO"), Qt::CaseInsensitive) != 0)
+        DM->CdsConpla_tce.setIndexFieldName(QStringLiteral("BALCO"));
 
     for (const Gerador& g : OrdemExecucao()) {
         if ((g.anual && !op.anual) || (!g.anual && !op.mensal)) continue;
@@ -409,37 +425,76 @@ void Geracao::SalvaLog() {
 
 // ---- The common frame ----
 
-void Geracao::aguardaConsultaAbandonada() {
-    if (!m_consultaAbandonada.valid()) return;
+bool Geracao::aguardaConsultaAbandonada(bool bombeia) {
+    if (!m_consultaAbandonada.valid()) return true;
+    if (bombeia) {
+        // The window stays live meanwhile: a cancel is answered at once, and the wait goes on at the
+        // next use of the connection.
+        while (m_consultaAbandonada.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            Bombeia(true);
+            if (Cancelado == 1) return false;
+        }
+    }
     try {
         m_consultaAbandonada.get();
     } catch (...) {
         // Its rows and its errors belong to a run that was cancelled.
     }
+    return true;
 }
 
 void Geracao::AbreConsulta(ClientDataSet& cds) {
-    aguardaConsultaAbandonada();
+    if (!aguardaConsultaAbandonada(true)) {
+        cds.close(); // cancelled while the previous run's query was ending: no rows
+        cds.DataTable::open();
+        return;
+    }
     // The query runs (prepare, execute, fetch of every row) on a thread of its own, into rows of its
     // own; this thread pumps the queue meanwhile. Nothing shared is touched by that thread but the
-    // connection, which serialises its calls.
+    // connection, which serialises its calls (and those of its cursors) under a lock of its own, so
+    // that a query abandoned by a cancel may go on ending while the window uses the connection.
     struct Resultado {
         QVector<FieldDef> campos;
         std::vector<Row> linhas;
     };
     auto resultado = std::make_shared<Resultado>();
     auto abandonada = std::make_shared<std::atomic<bool>>(false);
-    auto consulta = std::async(std::launch::async, [&cds, resultado, abandonada] {
-        std::unique_ptr<FbCursor> c = cds.openCursor();
-        resultado->campos = c->fields();
-        while (!abandonada->load() && c->next()) resultado->linhas.push_back(c->row());
-    });
+    auto lidasAposCancela = m_lidasAposCancela;
+    auto cancelEnviado = std::make_shared<std::promise<void>>();
+    std::shared_future<void> enviado = cancelEnviado->get_future().share();
+    FbConnection& conexao = DM->Conexao;
+    auto consulta =
+        std::async(std::launch::async, [&cds, &conexao, resultado, abandonada, lidasAposCancela, enviado] {
+            std::exception_ptr falha;
+            try {
+                std::unique_ptr<FbCursor> c = cds.openCursor();
+                resultado->campos = c->fields();
+                while (!abandonada->load() && c->next()) {
+                    if (abandonada->load()) lidasAposCancela->fetch_add(1);
+                    resultado->linhas.push_back(c->row());
+                }
+            } catch (...) {
+                falha = std::current_exception();
+            }
+            // The database's cancel may have come after this query's last check of it (the cursor is
+            // closed by now): once it is sent, it is dropped, so that it cannot stop the next statement.
+            if (abandonada->load()) {
+                enviado.wait();
+                try {
+                    conexao.discardPendingCancel();
+                } catch (const AppError&) {
+                    // A connection that fails here fails again, with its message, at its next use.
+                }
+            }
+            if (falha) std::rethrow_exception(falha);
+        });
     while (consulta.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
         Bombeia();
         if (Cancelado == 1) {
             // The cancel takes effect now: the query is asked to stop and left to end on its own.
             abandonada->store(true);
-            DM->Conexao.cancelOperation();
+            conexao.cancelOperation();
+            cancelEnviado->set_value();
             m_consultaAbandonada = std::move(consulta);
             cds.close();
             cds.DataTable::open(); // empty, without running the query again
@@ -456,9 +511,12 @@ void Geracao::AbreConsulta(ClientDataSet& cds) {
     }
     cds.close();
     cds.setFields(resultado->campos);
-    cds.reserve(static_cast<qsizetype>(resultado->linhas.size()));
-    for (Row& linha : resultado->linhas) cds.appendLoaded(std::move(linha));
     cds.DataTable::open();
+    cds.reserve(static_cast<qsizetype>(resultado->linhas.size()));
+    // Ordered and filtered once, by the index and the filter the chain keeps from its last use.
+    DataTable::BulkLoad carga(cds);
+    for (Row& linha : resultado->linhas)
+        cds.appendLoaded(std::move(linha));
 }
 
 void Geracao::abreFonte(ArquivoExportacao& a, DataTable*& fonte) {

@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 
 class ClientDataSet;
 
@@ -212,6 +214,12 @@ public:
     // and Cancelado tells the caller to stop; the abandoned query is asked to stop and is waited for
     // before the connection is used again by this run or the window goes away.
     void AbreConsulta(ClientDataSet& cds);
+    // The rows that abandoned queries fetched after their cancel, once the last one has ended (waited
+    // for here): the fetch stops at the cancel, so at most the row being fetched then.
+    qint64 linhasLidasAposCancela() {
+        aguardaConsultaAbandonada(false);
+        return m_lidasAposCancela->load();
+    }
     // Writes a line (Str plus CR LF) on the open file.
     void GravaLinha(const QString& linha);
     // The view's message pump, at most every few milliseconds.
@@ -271,7 +279,9 @@ private:
     void completaLinha(const QString& nome, int registros);
     void abreFonte(ArquivoExportacao& arquivo, DataTable*& fonte);
     void destrava();
-    void aguardaConsultaAbandonada();
+    // Waits for the query a cancel abandoned, pumping the queue when asked; false when a cancel came
+    // meanwhile (the query is then still running and is waited for at the next use).
+    bool aguardaConsultaAbandonada(bool bombeia);
     GeracaoView& m_view;
     DataTable m_log;
     bool m_emExecucao = false;
@@ -279,6 +289,7 @@ private:
     qint64 m_ultimoBombeio = 0;
     qint64 m_intervaloBombeio = 15;
     std::future<void> m_consultaAbandonada;
+    std::shared_ptr<std::atomic<qint64>> m_lidasAposCancela = std::make_shared<std::atomic<qint64>>(0);
     std::function<void(const ArquivoExportacao&)> m_leitorDeLayouts;
     FolderLock m_trava; // the output folder, held from the start of the run until its end or cancel
     bool m_noDriver = false; // the driver is running (a cancel returns to it)

@@ -155,6 +155,8 @@ QVector<bool> mesclaPagamentos(Geracao& geracao, DataTable& tabela) {
     QVector<bool> semAgencia;
     semAgencia.reserve(static_cast<qsizetype>(ordem.size()));
     tabela.reserve(static_cast<qsizetype>(ordem.size()));
+    // The table may keep a filter from the previous run: the rows are filtered once, at the end.
+    DataTable::BulkLoad carga(tabela);
     for (int i : ordem) {
         geracao.Bombeia();
         if (Cancelado == 1) return {};

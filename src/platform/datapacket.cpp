@@ -652,10 +652,12 @@ class PacketReader {
         }
         if (m_table.active()) m_table.close();
         m_table.setFields(std::move(fields));
+        m_table.open();
         m_table.reserve(m_rows.size());
+        // Ordered and filtered once, by the index and the filter the table keeps.
+        DataTable::BulkLoad load(m_table);
         for (Row& row : m_rows)
             m_table.appendLoaded(std::move(row));
-        m_table.open();
     }
 
     DataTable& m_table;

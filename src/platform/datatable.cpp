@@ -43,6 +43,7 @@ void DataTable::setFields(QVector<FieldDef> fields) {
     if (!m_filterField.isEmpty()) compileFilterEquals();
     m_rows.clear();
     m_deleted.clear();
+    m_loadKeep = -1;
     rebuildVisible();
 }
 
@@ -63,6 +64,7 @@ void DataTable::open() {
 void DataTable::close() {
     m_rows.clear();
     m_deleted.clear();
+    m_loadKeep = -1;
     m_state = State::Inactive;
     m_editStorage = -1;
     rebuildVisible();
@@ -72,6 +74,7 @@ void DataTable::close() {
 void DataTable::emptyTable() {
     m_rows.clear();
     m_deleted.clear();
+    m_loadKeep = -1;
     if (m_state != State::Inactive) m_state = State::Browse;
     m_editStorage = -1;
     rebuildVisible();
@@ -83,6 +86,7 @@ void DataTable::appendLoaded(Row row) {
     stored->values = std::move(row);
     m_rows.push_back(std::move(stored));
     const int storage = static_cast<int>(m_rows.size()) - 1;
+    if (m_loading > 0) return; // filtered and ordered with the others when the load ends
     // Rows loaded in order keep storage order unless an index or filter asks otherwise.
     if (m_indexField.isEmpty()) {
         if (matches(m_rows.back()->values)) m_visible.append(storage);
@@ -91,6 +95,18 @@ void DataTable::appendLoaded(Row row) {
         rebuildVisible(currentStorage());
     }
     if (m_visible.size() == 1) first();
+}
+
+void DataTable::beginLoad() {
+    if (m_loading++ == 0) m_loadKeep = currentStorage();
+}
+
+void DataTable::endLoad() {
+    if (m_loading == 0 || --m_loading > 0) return;
+    const int keep = m_loadKeep;
+    m_loadKeep = -1;
+    rebuildVisible(keep);
+    if (keep < 0) first();
 }
 
 void DataTable::setFilter(std::function<bool(const Row&)> predicate) {
@@ -175,9 +191,11 @@ void DataTable::rebuildVisible(int keepStorage) {
         if (matches(m_rows[i]->values)) m_visible.append(i);
     if (!m_indexField.isEmpty()) {
         const int f = fieldIndex(m_indexField);
-        if (f >= 0)
+        if (f >= 0 && m_visible.size() > 1) {
+            ++m_orderPasses;
             std::stable_sort(m_visible.begin(), m_visible.end(),
                              [&](int a, int b) { return lessThan(m_rows[a]->values[f], m_rows[b]->values[f]); });
+        }
     }
     m_keyIndexStale = true;
     m_cursor = 0;

@@ -50,8 +50,27 @@ public:
     State state() const { return m_state; }
     void emptyTable(); // drops every row and the change log, stays active
     void setAfterClose(std::function<void(DataTable&)> handler) { m_afterClose = std::move(handler); }
-    void appendLoaded(Row row); // adds a row as loaded data (not logged)
+    // Adds a row as loaded data (not logged). Outside a load the row takes its place among the visible
+    // rows at once; inside one it is only stored (see BulkLoad).
+    void appendLoaded(Row row);
     void reserve(qsizetype rows) { m_rows.reserve(rows); }
+
+    // A load of many rows: while one is open, appendLoaded only stores its rows, and the visible rows
+    // are filtered and ordered once when it ends (on the row that was current before it, or on the
+    // first row). A table that keeps an index or a filter is refilled through one, never row by row.
+    // The table is not read while the load is open.
+    class BulkLoad {
+      public:
+        explicit BulkLoad(DataTable& table) : m_table(table) { m_table.beginLoad(); }
+        ~BulkLoad() { m_table.endLoad(); }
+        BulkLoad(const BulkLoad&) = delete;
+        BulkLoad& operator=(const BulkLoad&) = delete;
+
+      private:
+        DataTable& m_table;
+    };
+    // How many times rows were put in the index's order (a sort of the visible rows): a load sorts once.
+    quint64 orderPasses() const { return m_orderPasses; }
 
     // Filter on the whole row; only matching rows are visible.
     void setFilter(std::function<bool(const Row&)> predicate);
@@ -110,6 +129,8 @@ private:
         Row original;
     };
     void rebuildVisible(int keepStorage = -1);
+    void beginLoad();
+    void endLoad();
     bool matches(const Row& row) const { return !m_filter || m_filter(row); }
     int currentStorage() const { return m_visible.isEmpty() ? -1 : m_visible[m_cursor]; }
     void checkBrowse() const;
@@ -131,6 +152,9 @@ private:
     QString m_indexField;
     mutable QHash<QString, int> m_keyIndex; // key text -> storage index; rebuilt when stale
     mutable bool m_keyIndexStale = true;
+    int m_loading = 0;   // open loads
+    int m_loadKeep = -1; // storage index of the row current when the load began
+    quint64 m_orderPasses = 0;
     // Editing buffer
     Row m_buffer;
     int m_editStorage = -1;

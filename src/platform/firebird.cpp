@@ -303,7 +303,7 @@ void FbReleaser::operator()(IXpbBuilder* p) const noexcept { p->dispose(); }
 // ---- FbCursor ----
 
 FbCursor::FbCursor(FbConnection* connection, FbRef<ITransaction> ownTransaction)
-    : m_connection(connection), m_ownTransaction(std::move(ownTransaction)) {}
+    : m_connection(connection), m_lock(connection->m_lock), m_ownTransaction(std::move(ownTransaction)) {}
 
 FbCursor::~FbCursor() {
     try {
@@ -314,6 +314,7 @@ FbCursor::~FbCursor() {
 }
 
 void FbCursor::close() {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     // Taken out of the cursor first: it is closed whatever fails below. After a failure the holders
     // give back the rows and the statement, and the own transaction is rolled back.
     FbRef<ITransaction> own = std::move(m_ownTransaction);
@@ -338,6 +339,7 @@ void FbCursor::close() {
 // Ends a cursor that failed to open: frees its statement and rolls back its own transaction; what
 // fails here is given back by the holders.
 void FbCursor::abandon() noexcept {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     FbRef<ITransaction> own = std::move(m_ownTransaction);
     FbRef<IStatement> statement = std::move(m_statement);
     m_resultSet.reset();
@@ -358,6 +360,7 @@ int FbCursor::columnIndex(const QString& name) const {
 }
 
 bool FbCursor::next() {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (!m_resultSet) return false;
     try {
         Status st;
@@ -473,6 +476,16 @@ void FbCursor::decodeRow() {
 
 FbConnection::FbConnection() = default;
 
+bool FbConnection::connected() const {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    return m_attachment != nullptr;
+}
+
+bool FbConnection::inTransaction() const {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    return m_transaction != nullptr;
+}
+
 FbConnection::~FbConnection() {
     try {
         detach();
@@ -481,6 +494,7 @@ FbConnection::~FbConnection() {
 }
 
 void FbConnection::attach(const ConnectionParams& p) {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (m_attachment) return;
     const unsigned charset = charsetId(p.charset);
     if (charset == kCharsetNone)
@@ -504,6 +518,7 @@ void FbConnection::attach(const ConnectionParams& p) {
 }
 
 void FbConnection::detach() {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (!m_attachment) return;
     // The connection is detached whatever fails: what cannot be ended here is given back by its holder,
     // the transaction first, then the attachment, which ends what still runs in it.
@@ -536,12 +551,26 @@ void FbConnection::createDatabase(const ConnectionParams& p) {
 }
 
 void FbConnection::cancelOperation() {
+    // Without the lock: the statement to stop holds it.
     if (!m_attachment) return;
     try {
         Status st;
         m_attachment->cancelOperation(&st, fb_cancel_raise);
     } catch (const FbException&) {
         // Nothing was running: there is nothing to stop.
+    }
+}
+
+void FbConnection::discardPendingCancel() {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    if (!m_attachment) return;
+    try {
+        // Disabling the cancel drops one still pending; enabling it again leaves none.
+        Status st;
+        m_attachment->cancelOperation(&st, fb_cancel_disable);
+        m_attachment->cancelOperation(&st, fb_cancel_enable);
+    } catch (const FbException& e) {
+        raise(e);
     }
 }
 
@@ -553,6 +582,7 @@ FbRef<ITransaction> FbConnection::startImplicit() {
 }
 
 void FbConnection::startTransaction(const TransactionDesc& desc) {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
     if (m_transaction) throw DatabaseError(QStringLiteral("Já existe uma transação ativa."));
     try {
@@ -567,6 +597,7 @@ void FbConnection::startTransaction(const TransactionDesc& desc) {
 }
 
 void FbConnection::commit(const TransactionDesc&) {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (!m_transaction) throw DatabaseError(QStringLiteral("Nenhuma transação ativa."));
     try {
         // A failed commit leaves the transaction running, for the caller to roll back.
@@ -578,6 +609,7 @@ void FbConnection::commit(const TransactionDesc&) {
 }
 
 void FbConnection::rollback(const TransactionDesc&) {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (!m_transaction) return;
     FbRef<ITransaction> transaction = std::move(m_transaction);
     try {
@@ -589,6 +621,7 @@ void FbConnection::rollback(const TransactionDesc&) {
 }
 
 std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVector<Value>& params) {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
     std::unique_ptr<FbCursor> cursor;
     try {
@@ -640,6 +673,7 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
 }
 
 qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
+    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
     FbRef<ITransaction> own;
     try {
@@ -674,6 +708,14 @@ const QStringList& ConnectionCharsets() {
 void LoadTable(FbCursor& cursor, DataTable& table) {
     table.close();
     table.setFields(cursor.fields());
-    while (cursor.next()) table.appendLoaded(cursor.row());
     table.open();
+    try {
+        // The rows are ordered and filtered once, by the index and the filter the table keeps.
+        DataTable::BulkLoad load(table);
+        while (cursor.next())
+            table.appendLoaded(cursor.row());
+    } catch (...) {
+        table.close(); // a query that fails halfway leaves no rows
+        throw;
+    }
 }

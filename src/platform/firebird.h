@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <mutex>
 
 namespace Firebird {
 class IProvider;
@@ -65,7 +66,8 @@ struct ConnectionParams {
 
 class FbConnection;
 
-// The rows of one query, fetched one at a time from the database.
+// The rows of one query, fetched one at a time from the database. Its calls hold its connection's
+// lock, so that a cursor may be read on another thread than the one that uses the connection.
 class FbCursor {
 public:
     ~FbCursor();
@@ -88,6 +90,7 @@ private:
     void abandon() noexcept;
 
     FbConnection* m_connection;
+    std::shared_ptr<std::recursive_mutex> m_lock;   // the connection's
     FbRef<Firebird::ITransaction> m_ownTransaction; // an implicit transaction, committed on close
     Firebird::ITransaction* m_transaction = nullptr; // the one the query runs in: its own or the connection's
     FbRef<Firebird::IStatement> m_statement;
@@ -103,6 +106,10 @@ private:
     Row m_row;
 };
 
+// Every call of a connection and of its cursors holds the connection's lock (but cancelOperation,
+// which must reach a statement that runs on another thread): a thread that reads a cursor, such as a
+// query abandoned by a cancel that is still ending, and the thread that starts and ends transactions
+// take turns, call by call.
 class FbConnection {
 public:
     FbConnection();
@@ -112,28 +119,35 @@ public:
 
     void attach(const ConnectionParams& params);
     void detach();
-    bool connected() const { return m_attachment != nullptr; }
+    bool connected() const;
 
     // The explicit transaction (at most one at a time). While it runs, every query runs in it;
     // otherwise each query runs in a read-committed transaction of its own, committed at its end.
     void startTransaction(const TransactionDesc& desc);
     void commit(const TransactionDesc& desc);
     void rollback(const TransactionDesc& desc);
-    bool inTransaction() const { return m_transaction != nullptr; }
+    bool inTransaction() const;
 
     // Prepares and opens a query (a SELECT or a selectable procedure); params bind to its "?" marks in order.
     std::unique_ptr<FbCursor> openQuery(const QString& sql, const QVector<Value>& params = {});
     // Runs a statement that returns no rows; returns the number of rows it changed.
     qint64 execute(const QString& sql, const QVector<Value>& params = {});
     // Asks the database to stop the statement running on this connection (from another thread than
-    // the one running it); that statement then fails with Firebird's "operation was cancelled".
+    // the one running it); that statement then fails with Firebird's "operation was cancelled". It does
+    // not wait for the lock that the running statement holds; it is called on the thread that attaches
+    // and detaches.
     void cancelOperation();
+    // Forgets a cancel that came when no check of the running statement was left to see it, so that it
+    // does not stop the next statement; called once the statement it was meant for has ended.
+    void discardPendingCancel();
     // Creates an empty database file (used by tests and the demo set-up).
     static void createDatabase(const ConnectionParams& params);
 
 private:
     friend class FbCursor;
     FbRef<Firebird::ITransaction> startImplicit();
+    // Recursive: a cursor's fetch closes the cursor at the end of its rows. Shared with the cursors.
+    std::shared_ptr<std::recursive_mutex> m_lock = std::make_shared<std::recursive_mutex>();
     FbRef<Firebird::IAttachment> m_attachment;
     FbRef<Firebird::ITransaction> m_transaction;
     quint32 m_transactionId = 0;

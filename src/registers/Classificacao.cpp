@@ -29,12 +29,16 @@ QString semBrancosFinais(const QString& s) {
     return s.left(n);
 }
 
-// Reloads a table of the data module and orders it by code, so that a code is found by key.
+bool ordenadaPorCodigo(const DataTable& tabela) {
+    return tabela.indexFieldName().compare(QStringLiteral("BALCO"), Qt::CaseInsensitive) == 0;
+}
+
+// Reloads a table of the data module and orders it by code, so that a code is found by key. The load
+// orders the rows once by the index the table keeps; the first load is ordered after it.
 void reabrePorCodigo(ClientDataSet& tabela) {
-    tabela.setIndexFieldName(QString()); // rows are loaded in query order, then sorted once
     tabela.close();
     tabela.open();
-    tabela.setIndexFieldName(QStringLiteral("BALCO"));
+    if (!ordenadaPorCodigo(tabela)) tabela.setIndexFieldName(QStringLiteral("BALCO"));
 }
 } // namespace
 
@@ -70,31 +74,33 @@ Value ClassificacaoContas::NumeroTribunal(const QString& texto) {
 void ClassificacaoContas::carregaLista(const QString& sql) {
     ClientDataSet& aux = DM->Consulta(sql);
 
-    // Rows go in without the index, which orders the whole list once at the end.
-    Lista.setIndexFieldName(QString());
     Lista.close();
     Lista.setFields(CamposLista());
     Lista.open();
     Lista.emptyTable();
+    if (!ordenadaPorCodigo(Lista)) Lista.setIndexFieldName(QStringLiteral("BALCO"));
     const int balco = aux.requireField(QStringLiteral("balco"));
     const int dc = aux.requireField(QStringLiteral("d_c"));
     const int titco = aux.requireField(QStringLiteral("titco"));
     const int seq = aux.requireField(QStringLiteral("seq_tce"));
     Lista.reserve(aux.recordCount());
-    for (int i = 0; i < aux.recordCount(); ++i) {
-        const Row& r = aux.visibleRow(i);
-        // The rows come in code order already; the index keeps the list in that order.
-        Row linha(4);
-        const QString b = r[balco].asString();
-        if (!b.isEmpty()) linha[0] = Value::text(b);
-        const QString d = r[dc].asString();
-        if (!d.isEmpty()) linha[1] = Value::text(d);
-        const QString t = r[titco].asString();
-        if (!t.isEmpty()) linha[2] = Value::text(t);
-        linha[3] = NumeroTribunal(r[seq].asString());
-        Lista.appendLoaded(std::move(linha));
+    {
+        // One load: the list is ordered by code once, when every row is in.
+        DataTable::BulkLoad carga(Lista);
+        for (int i = 0; i < aux.recordCount(); ++i) {
+            const Row& r = aux.visibleRow(i);
+            // The rows come in code order already; the index keeps the list in that order.
+            Row linha(4);
+            const QString b = r[balco].asString();
+            if (!b.isEmpty()) linha[0] = Value::text(b);
+            const QString d = r[dc].asString();
+            if (!d.isEmpty()) linha[1] = Value::text(d);
+            const QString t = r[titco].asString();
+            if (!t.isEmpty()) linha[2] = Value::text(t);
+            linha[3] = NumeroTribunal(r[seq].asString());
+            Lista.appendLoaded(std::move(linha));
+        }
     }
-    Lista.setIndexFieldName(QStringLiteral("BALCO"));
     Lista.first();
     reabreTabelasModulo(true);
 }
