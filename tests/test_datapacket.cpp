@@ -20,11 +20,9 @@
 #include <QSet>
 
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -639,20 +637,7 @@ class TestDataPacket : public QObject {
         appendRow(t, Row(13));
 
         // A disk that fills up: writes beyond 200 bytes fail (as root too).
-        struct rlimit saved;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 200;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        QString message;
-        try {
-            SaveDataPacket(t, path, true);
-        } catch (const FileError& e) {
-            message = e.message();
-        }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        const QString message = FileErrorWithSizeLimit(200, [&] { SaveDataPacket(t, path, true); });
         QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo \"%1\": ").arg(path)),
                  qPrintable(message));
         QCOMPARE(ReadAll(path), old);

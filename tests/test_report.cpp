@@ -22,8 +22,6 @@
 
 #include <memory>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Report;
@@ -693,20 +691,7 @@ class TestReport : public QObject {
         const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 
         // A disk that fills up: writes beyond 64 bytes fail.
-        struct rlimit saved;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        QString message;
-        try {
-            SaveDocument(doc, format, path);
-        } catch (const FileError& e) {
-            message = e.message();
-        }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        const QString message = FileErrorWithSizeLimit(64, [&] { SaveDocument(doc, format, path); });
         QCOMPARE(
             message,
             QStringLiteral("Não foi possível gravar o arquivo \"%1\": arquivo grande demais.").arg(file));

@@ -29,10 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -250,24 +247,17 @@ class TestTextos : public QObject {
         TextFileChannel::simulateFullDisk(0);
         const QString semEspaco = fileError([&] { canal.close(); });
         TextFileChannel::simulateFullDisk(-1);
-        QCOMPARE(semEspaco,
-                 QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": não há espaço livre no disco")
-                     .arg(cheio));
-        struct rlimit antes;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
-        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit pequeno = antes;
-        pequeno.rlim_cur = 100;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &pequeno), 0);
+        QCOMPARE(
+            semEspaco,
+            QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": não há espaço livre no disco")
+                .arg(cheio));
         const QString grande = dir.filePath(QStringLiteral("Grande.txt"));
-        const QString mensagem = fileError([&] {
+        const QString mensagem = FileErrorWithSizeLimit(100, [&] {
             canal.rewrite(grande);
             for (int i = 0; i < 100; ++i)
                 canal.writeLine(QString(80, u'9'));
             canal.close();
         });
-        setrlimit(RLIMIT_FSIZE, &antes);
-        std::signal(SIGXFSZ, sinal);
         QCOMPARE(mensagem,
                  QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": arquivo grande demais")
                      .arg(grande));

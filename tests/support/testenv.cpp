@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 // As at the program's start: the message boxes answer whatever a test does not script.
 [[maybe_unused]] const bool g_caixasDeMensagem = (UseMessageBoxes(), true);
@@ -158,6 +161,27 @@ QStringList ExportLinesWhere(const QString& path, const std::function<bool(const
         if (picks(text)) out.append(text);
     }
     return out;
+}
+
+QString FileErrorWithSizeLimit(qint64 bytes, const std::function<void()>& action) {
+    struct rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return QStringLiteral("(getrlimit failed)");
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(bytes);
+    QString message = QStringLiteral("(no error)");
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+        message = QStringLiteral("(setrlimit failed)");
+    else {
+        try {
+            action();
+        } catch (const FileError& e) {
+            message = e.message();
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return message;
 }
 
 QString FirstDifference(const QByteArray& actual, const QByteArray& expected) {

@@ -65,6 +65,9 @@ QStringList ReadAllLines(const QString& path);
 // The lines of an export file (CR LF, each byte read as one Latin-1 character) that the predicate picks,
 // in file order.
 QStringList ExportLinesWhere(const QString& path, const std::function<bool(const QString&)>& picks);
+// The message of the FileError that an action raises while this process may write files of at most
+// `bytes` bytes (a disk that fills up, as root too); "(no error)" when it raises none.
+QString FileErrorWithSizeLimit(qint64 bytes, const std::function<void()>& action);
 
 // A missing file, written or expected, fails the comparison with its name.
 #define COMPARE_FILE(actualPath, expectedPath)                                                               \
