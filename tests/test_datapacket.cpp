@@ -469,7 +469,7 @@ class TestDataPacket : public QObject {
                                    << false << "o campo LEI tem a largura inválida \"x\"";
         QTest::newRow("bad i4")
             << packet(fields, "<ROW TIPO=\"1\"/><ROW TIPO=\"1,5\"/>") << false
-            << "o valor \"1,5\" do campo TIPO no registro 2 não é um número inteiro válido";
+            << "o valor \"1,5\" do campo TIPO no registro 2 não é um valor inteiro válido";
         QTest::newRow("i4 beyond 32 bits")
             << packet(fields, "<ROW TIPO=\"99999999999\"/>") << false
             << "o valor \"99999999999\" do campo TIPO no registro 1 não é um número inteiro de -2147483648 a "
@@ -497,7 +497,7 @@ class TestDataPacket : public QObject {
                "não representa";
         QTest::newRow("bad r8") << packet("<FIELD attrname=\"V\" fieldtype=\"r8\"/>", "<ROW V=\"1.234,56\"/>")
                                 << false
-                                << "o valor \"1.234,56\" do campo V no registro 1 não é um número válido";
+                                << "o valor \"1.234,56\" do campo V no registro 1 não é um valor numérico válido";
         QTest::newRow("bad date") << packet("<FIELD attrname=\"D\" fieldtype=\"date\"/>",
                                             "<ROW D=\"20130230\"/>")
                                   << false
@@ -573,7 +573,7 @@ class TestDataPacket : public QObject {
         QTest::addColumn<QString>("problem");
         QTest::newRow("integer")
             << 0 << "3a"
-            << "o valor \"3a\" do campo EMPRESA no registro 1 não é um número inteiro válido";
+            << "o valor \"3a\" do campo EMPRESA no registro 1 não é um valor inteiro válido";
         QTest::newRow("integer beyond 32 bits")
             << 6 << "99999999999"
             << "o valor \"99999999999\" do campo ESPECIE_DIVIDA no registro 1 não é um número inteiro de "
@@ -590,7 +590,7 @@ class TestDataPacket : public QObject {
                               << "o valor \"31/02/2013\" do campo DTLEI no registro 1 não é uma data válida";
         QTest::newRow("amount")
             << 3 << "1.500,00"
-            << "o valor \"1.500,00\" do campo VALOR_AUT_LEI no registro 1 não é um número válido";
+            << "o valor \"1.500,00\" do campo VALOR_AUT_LEI no registro 1 não é um valor numérico válido";
     }
     void valueThatCannotBeWritten() {
         QFETCH(int, field);

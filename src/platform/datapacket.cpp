@@ -168,11 +168,11 @@ QString valueText(const FieldDef& field, const Value& v, const QString& fileName
             if (trimmed.isEmpty()) return {};
             bool ok = false;
             i = trimmed.toLongLong(&ok);
-            if (!ok) return refuse(QStringLiteral("um número inteiro válido"));
+            if (!ok) return refuse(QStringLiteral("um valor inteiro válido"));
             break;
         }
         default:
-            return refuse(QStringLiteral("um número inteiro válido"));
+            return refuse(QStringLiteral("um valor inteiro válido"));
         }
         if (i < kMinInteger || i > kMaxInteger) return refuse(kIntegerRange);
         return QString::number(i);
@@ -190,10 +190,10 @@ QString valueText(const FieldDef& field, const Value& v, const QString& fileName
             if (trimmed.isEmpty()) return {};
             bool ok = false;
             const double d = QString(trimmed).replace(u',', u'.').toDouble(&ok);
-            return ok ? r8Text(d) : refuse(QStringLiteral("um número válido"));
+            return ok ? r8Text(d) : refuse(QStringLiteral("um valor numérico válido"));
         }
         default:
-            return refuse(QStringLiteral("um número válido"));
+            return refuse(QStringLiteral("um valor numérico válido"));
         }
     case FieldType::Date: {
         QDate d = v.asDate();
@@ -464,9 +464,9 @@ bool parseValue(FieldType type, const QString& raw, Value& out, bool wide, bool&
 QString typeDescription(FieldType type) {
     switch (kindOf(type)) {
     case Kind::Integer:
-        return QStringLiteral("um número inteiro válido");
+        return QStringLiteral("um valor inteiro válido");
     case Kind::Number:
-        return QStringLiteral("um número válido");
+        return QStringLiteral("um valor numérico válido");
     case Kind::Date:
         return QStringLiteral("uma data válida (AAAAMMDD)");
     case Kind::Time:
