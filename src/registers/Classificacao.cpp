@@ -117,7 +117,8 @@ bool ClassificacaoContas::temContasSinteticas() {
 // ---- The search ----
 
 QString ClassificacaoContas::pesquisa(const QString& texto, bool porCodigo) {
-    // A character outside the code page would reach the database as "?" and find something else.
+    // The chart's columns hold Windows-1252 texts: a character outside that code page would reach them
+    // as "?" and find something else (on a WIN1252 connection), or fail to convert (on UTF8).
     if (!CabeEmCp1252(texto))
         throw AppError(QStringLiteral("A pesquisa \"%1\" contém caracteres que o banco de dados não "
                                       "aceita (como letras de outros alfabetos ou símbolos gráficos). "
