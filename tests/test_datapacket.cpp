@@ -283,9 +283,6 @@ class TestDataPacket : public QObject {
         const QByteArray oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
         const QByteArray oldLocPath = qgetenv("LOCPATH");
         const QLocale oldDefault;
-        const bool numeric = setBrazilianNumeric(dir.path());
-        if (!numeric) qWarning("no Brazilian C locale for LC_NUMERIC; only QLocale is changed");
-        QLocale::setDefault(locale);
         auto restore = qScopeGuard([&] {
             QLocale::setDefault(oldDefault);
             std::setlocale(LC_NUMERIC, oldNumeric.constData());
@@ -294,11 +291,13 @@ class TestDataPacket : public QObject {
             else
                 qputenv("LOCPATH", oldLocPath);
         });
-        if (numeric) { // the C library now writes numbers the Brazilian way
-            char text[16];
-            std::snprintf(text, sizeof text, "%.1f", 1.5);
-            QCOMPARE(QByteArray(text), QByteArray("1,5"));
-        }
+        // scripts/install-deps installs the locale sources that localedef needs.
+        QVERIFY2(setBrazilianNumeric(dir.path()), "no Brazilian C locale for LC_NUMERIC");
+        QLocale::setDefault(locale);
+        // The C library now writes numbers the Brazilian way.
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        QCOMPARE(QByteArray(text), QByteArray("1,5"));
 
         const QString path = dir.filePath(ArquivoFundada);
         const QVector<double> amounts = {1234567.89, -0.01, 0.1 + 0.2, 1e-7, 123456789012.34, 1e300, 5e-324};
