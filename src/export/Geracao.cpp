@@ -466,8 +466,9 @@ void Geracao::AbreConsulta(ClientDataSet& cds) {
     auto consulta =
         std::async(std::launch::async, [&cds, &conexao, resultado, abandonada, lidasAposCancela, enviado] {
             std::exception_ptr falha;
+            std::unique_ptr<FbCursor> c;
             try {
-                std::unique_ptr<FbCursor> c = cds.openCursor();
+                c = cds.openCursor();
                 resultado->campos = c->fields();
                 while (!abandonada->load() && c->next()) {
                     if (abandonada->load()) lidasAposCancela->fetch_add(1);
@@ -476,9 +477,12 @@ void Geracao::AbreConsulta(ClientDataSet& cds) {
             } catch (...) {
                 falha = std::current_exception();
             }
-            // The database's cancel may have come after this query's last check of it (the cursor is
-            // closed by now): once it is sent, it is dropped, so that it cannot stop the next statement.
+            // The database's cancel may come after this query's last check of it: once it is sent, it is
+            // dropped, so that it cannot stop the next statement. From the cursor's close until then the
+            // connection is this thread's, so that no statement of the window runs in between.
             if (abandonada->load()) {
+                const auto vez = conexao.reserve();
+                c.reset();
                 enviado.wait();
                 try {
                     conexao.discardPendingCancel();

@@ -140,6 +140,9 @@ public:
     // Forgets a cancel that came when no check of the running statement was left to see it, so that it
     // does not stop the next statement; called once the statement it was meant for has ended.
     void discardPendingCancel();
+    // Holds the connection for the calling thread until the lock it returns is released: no call of
+    // another thread runs in between.
+    std::unique_lock<std::recursive_mutex> reserve() { return std::unique_lock<std::recursive_mutex>(*m_lock); }
     // Creates an empty database file (used by tests and the demo set-up).
     static void createDatabase(const ConnectionParams& params);
 
