@@ -503,10 +503,11 @@ class TestSaida : public QObject {
 
         p.kill();
         QVERIFY(p.waitForFinished());
-        // The lock file that earlier versions left in the folder goes with the leftovers.
-        QFile antigo(vedir() + ".vedir.lock");
-        QVERIFY(antigo.open(QIODevice::WriteOnly));
-        antigo.close();
+        // The lock file and a temporary that earlier versions left in the folder go with the leftovers.
+        for (const char* antigo : {".vedir.lock", "Liquida.txt.0123abcd.tmp"}) {
+            QFile f(vedir() + antigo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         amb->dialogs.shown.clear();
         g.Gera(opcoesMensais(saidaNativa));
         QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});

@@ -3,10 +3,10 @@
 #include "cp1252.h"
 #include "errors.h"
 #include "systemerrors.h"
+#include "wholefile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -16,16 +16,15 @@
 #include <unistd.h>
 
 namespace {
-// The lock file that earlier versions kept in the folder; the lock is now the folder's own.
+// What earlier versions left in the folder: their lock file (the lock is now the folder's own) and
+// their temporaries ("<name>.<8 hex digits>.tmp").
 const char* const kOldLockName = ".vedir.lock";
+const QRegularExpression kOldTemporary(QStringLiteral("^.+\\.[tT][xX][tT]\\.[0-9a-f]{8}\\.tmp$"));
 constexpr qsizetype kBufferSize = 1 << 16;
 qint64 g_freeBytes = -1;
-
-QString temporaryName(const QString& path) {
-    return path +
-           QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
 } // namespace
+
+TextFileChannel::TextFileChannel() = default;
 
 TextFileChannel::~TextFileChannel() {
     discard();
@@ -33,43 +32,32 @@ TextFileChannel::~TextFileChannel() {
 
 void TextFileChannel::discard() {
     m_buffer.clear();
-    if (m_file.isOpen()) {
-        m_file.close();
-        m_file.remove();
-    }
-    m_file.setFileName(QString());
+    m_file.reset(); // not committed: its temporary goes
 }
 
-void TextFileChannel::fail(const QString& what, const QString& reason) {
-    if (m_file.isOpen()) m_file.close();
-    if (!m_file.fileName().isEmpty()) m_file.remove();
-    m_file.setFileName(QString());
-    m_buffer.clear();
+void TextFileChannel::fail(const WholeFileError& error) {
+    discard();
+    static const char* const kWhat[] = {"criar", "gravar", "fechar"};
+    const QString what = QString::fromLatin1(kWhat[static_cast<int>(error.step())]);
+    const QString reason = error.reason().isEmpty() ? SystemErrorText(EIO) : error.reason();
     throw FileError(
         QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3").arg(what, m_path, reason));
 }
 
 void TextFileChannel::rewrite(const QString& nativePath) {
-    if (m_file.isOpen()) close();
+    if (m_file) close();
     m_path = nativePath;
     m_buffer.clear();
-    // A folder under the name would only show at the rename; refuse it where the file is created.
-    if (QFileInfo(nativePath).isDir()) fail(QStringLiteral("criar"), SystemErrorText(EISDIR));
-    // A name of its own in the file's folder, so that the rename at the close stays on one disk.
-    for (int tentativa = 0;; ++tentativa) {
-        m_file.setFileName(temporaryName(nativePath));
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
-        if (tentativa == 10 || !QFileInfo::exists(m_file.fileName())) {
-            const QString reason = FileErrorText(m_file);
-            m_file.setFileName(QString());
-            fail(QStringLiteral("criar"), reason);
-        }
+    try {
+        m_file = std::make_unique<WholeFile>(nativePath);
+    } catch (const WholeFileError& e) {
+        fail(e);
     }
     m_buffer.reserve(kBufferSize + 4096);
 }
 
 void TextFileChannel::writeLine(const QString& line) {
-    if (!m_file.isOpen())
+    if (!m_file)
         throw FileError(QStringLiteral("Erro de entrada/saída: nenhum arquivo aberto para escrita."));
     cp1252::encodeAppend(line, m_buffer);
     m_buffer.append("\r\n", 2);
@@ -78,45 +66,39 @@ void TextFileChannel::writeLine(const QString& line) {
 
 void TextFileChannel::flush() {
     if (m_buffer.isEmpty()) return;
-    // Straight to the descriptor, so that a failure reports the system's own reason (a full disk).
-    const char* dados = m_buffer.constData();
-    qsizetype faltam = m_buffer.size();
-    const bool cabe = g_freeBytes < 0 || faltam <= g_freeBytes;
-    if (!cabe) faltam = g_freeBytes;
-    while (faltam > 0) {
-        const ssize_t escritos = ::write(m_file.handle(), dados, size_t(faltam));
-        if (escritos < 0 && errno == EINTR) continue;
-        if (escritos <= 0) fail(QStringLiteral("gravar"), SystemErrorText(escritos < 0 ? errno : ENOSPC));
-        dados += escritos;
-        faltam -= escritos;
+    const bool cabe = g_freeBytes < 0 || m_buffer.size() <= g_freeBytes;
+    const qsizetype escritos = cabe ? m_buffer.size() : g_freeBytes;
+    try {
+        m_file->write(m_buffer.constData(), escritos);
+        if (g_freeBytes >= 0) g_freeBytes -= escritos;
+        if (!cabe) m_file->fail(SystemErrorText(ENOSPC));
+    } catch (const WholeFileError& e) {
+        fail(e);
     }
-    if (g_freeBytes >= 0) g_freeBytes -= dados - m_buffer.constData();
-    if (!cabe) fail(QStringLiteral("gravar"), SystemErrorText(ENOSPC));
     m_buffer.clear();
 }
 
 void TextFileChannel::close() {
-    if (!m_file.isOpen()) return;
+    if (!m_file) return;
     flush();
-    // On disk before it takes the name: a crash never leaves a short file under the name.
-    if (::fsync(m_file.handle()) != 0 && errno != EINVAL && errno != EROFS)
-        fail(QStringLiteral("fechar"), SystemErrorText(errno));
-    m_file.close();
-    if (m_file.error() != QFileDevice::NoError) fail(QStringLiteral("fechar"), FileErrorText(m_file));
-    const QByteArray de = QFile::encodeName(m_file.fileName());
-    const QByteArray para = QFile::encodeName(m_path);
-    if (::rename(de.constData(), para.constData()) != 0)
-        fail(QStringLiteral("fechar"), SystemErrorText(errno));
-    m_file.setFileName(QString());
+    try {
+        // On disk before it takes the name: a crash never leaves a short file under the name.
+        m_file->commit();
+    } catch (const WholeFileError& e) {
+        fail(e);
+    }
+    m_file.reset();
 }
 
 void TextFileChannel::removeLeftovers(const QString& nativeFolder) {
-    static const QRegularExpression temporary(QStringLiteral("^.+\\.[tT][xX][tT]\\.[0-9a-f]{8}\\.tmp$"));
     const QDir pasta(nativeFolder);
     const QStringList nomes = pasta.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& nome : nomes)
-        if (temporary.match(nome).hasMatch() || nome == QLatin1String(kOldLockName))
+    for (const QString& nome : nomes) {
+        const bool temporario =
+            WholeFile::fileOfTemporary(nome).endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+        if (temporario || kOldTemporary.match(nome).hasMatch() || nome == QLatin1String(kOldLockName))
             QFile::remove(pasta.filePath(nome));
+    }
 }
 
 void TextFileChannel::simulateFullDisk(qint64 freeBytes) {

@@ -1,19 +1,24 @@
 #pragma once
 // A text file written line by line through a buffer: each line in Windows-1252 followed by CR LF.
-// The lines go to a temporary file beside the file ("<name>.<8 hex digits>.tmp", never ending in
-// ".txt"), which takes the file's name only when it is closed whole: a file of that name is replaced
-// at that moment and not before. A failure to create, write or close raises FileError naming the
-// file; the temporary is then removed and a previous file of that name stays as it was.
+// The file is replaced whole (see WholeFile): the lines go to a temporary beside it, which takes the
+// file's name only when it is closed whole; a file of that name is replaced at that moment and not
+// before. A failure to create, write or close raises FileError naming the file, in the channel's own
+// words; the temporary is then removed and a previous file of that name stays as it was.
 //
 // FolderLock holds a folder for one writer at a time, with a lock that the operating system releases
 // when the process ends, however it ends; it leaves nothing in the folder.
 #include <QByteArray>
-#include <QFile>
 #include <QString>
+
+#include <memory>
+
+class WholeFile;
+class WholeFileError;
 
 class TextFileChannel {
   public:
     // A file still open here was never finished: its temporary is removed, nothing takes its name.
+    TextFileChannel();
     ~TextFileChannel();
     void rewrite(const QString& nativePath); // starts the file (its temporary)
     void writeLine(const QString& line);
@@ -23,11 +28,11 @@ class TextFileChannel {
     // Drops the open file unfinished: its temporary is removed and a file of its name stays as it
     // was. Never fails; does nothing when no file is open.
     void discard();
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_file != nullptr; }
     QString fileName() const { return m_path; }
 
-    // Removes the temporaries that an interrupted process left in a folder (a path of this machine),
-    // and the lock file that earlier versions kept there.
+    // Removes the temporaries of export files that an interrupted process left in a folder (a path of
+    // this machine), and what earlier versions left there (their lock file and temporaries).
     // Only safe while no other writer uses the folder (see FolderLock).
     static void removeLeftovers(const QString& nativeFolder);
     // Makes writes fail as on a full disk once this many more bytes are written, over all files;
@@ -36,8 +41,8 @@ class TextFileChannel {
 
   private:
     void flush();
-    [[noreturn]] void fail(const QString& what, const QString& reason);
-    QFile m_file;   // the temporary
+    [[noreturn]] void fail(const WholeFileError& error);
+    std::unique_ptr<WholeFile> m_file; // the file being written, while it is open
     QString m_path; // the file's own name
     QByteArray m_buffer;
 };

@@ -1,6 +1,5 @@
 #include "wholefile.h"
 
-#include "errors.h"
 #include "systemerrors.h"
 
 #include <QDir>
@@ -33,6 +32,7 @@ QString temporaryStem(const QString& fileName) {
 }
 
 bool isTemporaryOf(const QString& entry, const QString& stem) {
+    if (stem.isEmpty()) return false;
     if (entry.size() != stem.size() + kTemporaryMark.size() + kRandomLetters + kTemporaryEnd.size())
         return false;
     if (!entry.startsWith(stem + kTemporaryMark) || !entry.endsWith(kTemporaryEnd)) return false;
@@ -145,6 +145,7 @@ WholeFile::WholeFile(const QString& nativePath, const QString& shownName)
             if (attempt >= 100) fail(QStringLiteral("não foi possível criar o arquivo temporário"));
         }
     }
+    m_step = WholeFileError::Step::Write;
 }
 
 WholeFile::~WholeFile() {
@@ -164,8 +165,11 @@ void WholeFile::fail(const QString& why) {
         why.isEmpty() && m_device && m_device->error() != 0 ? SystemErrorText(m_device->error()) : why;
     discard();
     const QString name = u'"' + m_shownName + u'"';
-    if (reason.isEmpty()) throw FileError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(name));
-    throw FileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(name, reason));
+    if (reason.isEmpty())
+        throw WholeFileError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(name), m_step,
+                             reason);
+    throw WholeFileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(name, reason),
+                         m_step, reason);
 }
 
 QString WholeFile::temporaryPath() const {
@@ -178,13 +182,14 @@ QIODevice& WholeFile::device() {
     return *m_device;
 }
 
-void WholeFile::write(const QByteArray& bytes) {
-    if (device().write(bytes) != bytes.size()) fail();
+void WholeFile::write(const char* data, qsizetype size) {
+    if (device().write(data, size) != size) fail();
 }
 
 void WholeFile::commit() {
     if (m_fd < 0) fail(SystemErrorText(EBADF));
     if (m_device && (m_device->error() != 0 || !m_device->flushBuffer())) fail();
+    m_step = WholeFileError::Step::Commit;
     // Written where it is (a writer that replaced it would leave this descriptor on a lost file).
     struct stat opened, named;
     if (::fstat(m_fd, &opened) != 0) fail(SystemErrorText(errno));
@@ -202,7 +207,8 @@ void WholeFile::commit() {
         }
         (void)::fchmod(m_fd, old.st_mode & 07777);
     }
-    if (::fsync(m_fd) != 0) fail(SystemErrorText(errno));
+    // A file system that cannot sync (EINVAL) has nothing to put on the disk.
+    if (::fsync(m_fd) != 0 && errno != EINVAL) fail(SystemErrorText(errno));
     if (::rename(m_temporary.constData(), path.constData()) != 0) fail(SystemErrorText(errno));
     m_temporary.clear(); // it is the file now
     ::close(m_fd);
@@ -214,4 +220,10 @@ void WholeFile::replace(const QString& nativePath, const QByteArray& bytes, cons
     WholeFile file(nativePath, shownName);
     file.write(bytes);
     file.commit();
+}
+
+QString WholeFile::fileOfTemporary(const QString& name) {
+    const qsizetype added = kTemporaryMark.size() + kRandomLetters + kTemporaryEnd.size();
+    const QString stem = name.left(name.size() - added);
+    return name.size() > added && isTemporaryOf(name, stem) ? stem : QString();
 }

@@ -13,14 +13,31 @@
 // saves of the same file that nobody holds (left by a save that was killed on the way), and no other
 // file.
 //
-// Failures raise FileError with «Não foi possível gravar o arquivo "<name>": <reason>.», the reason
-// in Portuguese (see systemerrors.h).
+// Failures raise WholeFileError, a FileError with «Não foi possível gravar o arquivo "<name>":
+// <reason>.», the reason in Portuguese (see systemerrors.h).
+#include "errors.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
 class QIODevice;
+
+// The failure of a WholeFile: its message, and apart the step that failed and the reason alone, for a
+// writer that words its messages its own way.
+class WholeFileError : public FileError {
+  public:
+    enum class Step { Create, Write, Commit };
+    WholeFileError(const QString& message, Step step, QString reason)
+        : FileError(message), m_step(step), m_reason(std::move(reason)) {}
+    Step step() const { return m_step; }
+    const QString& reason() const { return m_reason; }
+
+  private:
+    Step m_step;
+    QString m_reason;
+};
 
 class WholeFile {
   public:
@@ -37,7 +54,8 @@ class WholeFile {
     QString temporaryPath() const;
     // The temporary as a device open for writing (buffered: its last bytes go out at commit()).
     QIODevice& device();
-    void write(const QByteArray& bytes);
+    void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    void write(const char* data, qsizetype size);
 
     // Puts the temporary on the disk with the old file's permissions and gives it the file's name.
     void commit();
@@ -47,6 +65,8 @@ class WholeFile {
 
     // The whole write of a content held in memory.
     static void replace(const QString& nativePath, const QByteArray& bytes, const QString& shownName = {});
+    // The name of the file whose temporary a name in a folder is; empty when it is no temporary.
+    static QString fileOfTemporary(const QString& name);
 
   private:
     class Device;
@@ -55,5 +75,6 @@ class WholeFile {
     QString m_shownName; // the file as messages name it
     QByteArray m_temporary;
     int m_fd = -1;
+    WholeFileError::Step m_step = WholeFileError::Step::Create;
     std::unique_ptr<Device> m_device;
 };
