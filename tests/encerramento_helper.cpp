@@ -11,6 +11,8 @@
 //   criacao:<file>      the pump of the file's creation, before the file exists;
 //   consulta:<file>     a pump while the file's query runs (a query that takes longer than a pump);
 //   escrita:<file>:<n>  the pump after the file's n-th line.
+// A fourth argument "cancelamento-ignorado" makes the database let the run's cancels go by, as a server
+// slow to answer one: the query goes on to its end.
 // test_encerramento runs it as a child process.
 #include "app/Gera.h"
 #include "app/Inicio.h"
@@ -83,15 +85,18 @@ int main(int argc, char* argv[]) {
     Aplicacao app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: encerramento_helper <folder> signal|close [<point>]\n");
+        std::fprintf(stderr,
+                     "usage: encerramento_helper <folder> signal|close [<point> [cancelamento-ignorado]]\n");
         return 2;
     }
     const QString pasta = args.at(1);
     const QString modo = args.at(2);
     const QString ponto = args.value(3, QStringLiteral("inicio"));
+    const bool cancelamentoIgnorado = args.value(4) == QStringLiteral("cancelamento-ignorado");
     SetExecutableFolder(pasta);
 
     QTimer::singleShot(0, [&] {
+        if (cancelamentoIgnorado) DM->Conexao.ignoreCancels(true);
         FrmPrincipalJurn->setFabrica(JanelaFilha::Gera,
                                      [modo, ponto] { return new GeraComParada(modo, ponto); });
         FrmPrincipalJurn->SBGerar->click();

@@ -9,6 +9,7 @@
 #include "app/Gera.h"
 #include "app/Principal.h"
 #include "platform/datapacket.h"
+#include "platform/errors.h"
 #include "platform/dates.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -51,8 +52,8 @@ QByteArray Anterior(const QString& nome) {
     return "arquivo de uma geracao anterior: " + nome.toLatin1() + "\r\n";
 }
 
-// A query of seconds for the reconciliation file (the same rows after a long count), so that the run's
-// message pumps land inside it.
+// A query of many seconds for the reconciliation file (the same rows after a long count), so that the run's
+// message pumps land inside it and an end that waits for it shows.
 const char* const kConciliacaoLenta = R"(SET TERM ^ ;
 ALTER PROCEDURE CONCILIA (DATA DATE)
 RETURNS (CONTA VARCHAR(15), NOME VARCHAR(60), SALDO NUMERIC(18,4), GRUPO CHAR(1), DOCUMENTO VARCHAR(20),
@@ -69,6 +70,11 @@ END^
 SET TERM ; ^
 COMMIT;
 )";
+// Turns of the slow procedure's count: some 15 s of query on this kind of machine.
+constexpr int kVoltasLentas = 200000000;
+// The program's end, from the signal or the close box: it ends at once (the limit leaves room for a
+// loaded machine and the sanitizers' build, not for a query).
+constexpr qint64 kFimEmAte = 2500;
 } // namespace
 
 class TestEncerramento : public QObject {
@@ -209,20 +215,27 @@ class TestEncerramento : public QObject {
     // free for the next program. Nobody sees the list of files then: every file in the output folder
     // is the earlier run's or one the run closed whole, and nothing else is there; the file being
     // written, or created, or whose query runs, keeps its earlier content.
+    // The program is gone at once, wherever the end lands, also when the server is slow to answer the
+    // cancel of the query that runs (it then goes on to its end, seconds away).
     void terminoNoMeioDaGeracao_data() {
         QTest::addColumn<int>("sinal"); // 0: the close box
         QTest::addColumn<QString>("ponto");
-        QTest::newRow("SIGTERM before the first file") << int(SIGTERM) << "inicio";
-        QTest::newRow("SIGINT while a file is written") << int(SIGINT) << "escrita:Ordenado.txt:1";
-        QTest::newRow("SIGHUP during a query") << int(SIGHUP) << "consulta:Concilia.txt";
-        QTest::newRow("SIGTERM while a file is created") << int(SIGTERM) << "criacao:Ordenado.txt";
-        QTest::newRow("close box before the first file") << 0 << "inicio";
-        QTest::newRow("close box while a file is written") << 0 << "escrita:Ordenado.txt:1";
-        QTest::newRow("close box during a query") << 0 << "consulta:Concilia.txt";
+        QTest::addColumn<bool>("cancelamentoIgnorado");
+        QTest::newRow("SIGTERM before the first file") << int(SIGTERM) << "inicio" << false;
+        QTest::newRow("SIGINT while a file is written") << int(SIGINT) << "escrita:Ordenado.txt:1" << false;
+        QTest::newRow("SIGHUP during a query") << int(SIGHUP) << "consulta:Concilia.txt" << false;
+        QTest::newRow("SIGTERM during a query, cancel unanswered")
+            << int(SIGTERM) << "consulta:Concilia.txt" << true;
+        QTest::newRow("SIGTERM while a file is created") << int(SIGTERM) << "criacao:Ordenado.txt" << false;
+        QTest::newRow("close box before the first file") << 0 << "inicio" << false;
+        QTest::newRow("close box while a file is written") << 0 << "escrita:Ordenado.txt:1" << false;
+        QTest::newRow("close box during a query") << 0 << "consulta:Concilia.txt" << false;
+        QTest::newRow("close box during a query, cancel unanswered") << 0 << "consulta:Concilia.txt" << true;
     }
     void terminoNoMeioDaGeracao() {
         QFETCH(int, sinal);
         QFETCH(QString, ponto);
+        QFETCH(bool, cancelamentoIgnorado);
         preparaInstalacao();
         // Three authorisers: "Ordenado.txt" has three lines.
         gravaRegistro(
@@ -235,7 +248,7 @@ class TestEncerramento : public QObject {
         DM->Conexao.detach(); // the program opens the database file
         QFile lenta(env->root() + "concilia-lenta.sql");
         QVERIFY(lenta.open(QIODevice::WriteOnly));
-        lenta.write(QString::fromLatin1(kConciliacaoLenta).arg(2000000).toLatin1());
+        lenta.write(QString::fromLatin1(kConciliacaoLenta).arg(kVoltasLentas).toLatin1());
         lenta.close();
         RunIsql(banco, lenta.fileName());
         QVERIFY(QFile::remove(errolog()));
@@ -272,8 +285,9 @@ class TestEncerramento : public QObject {
 
         const QDateTime inicio = QDateTime::currentDateTime().addSecs(-2);
         QProcess programa;
-        programa.start(QStringLiteral(VEDIR_ENCERRAMENTO_HELPER),
-                       {env->root(), sinal ? QStringLiteral("signal") : QStringLiteral("close"), ponto});
+        QStringList argumentos = {env->root(), sinal ? QStringLiteral("signal") : QStringLiteral("close"), ponto};
+        if (cancelamentoIgnorado) argumentos << QStringLiteral("cancelamento-ignorado");
+        programa.start(QStringLiteral(VEDIR_ENCERRAMENTO_HELPER), argumentos);
         QVERIFY(programa.waitForStarted());
         QElapsedTimer espera;
         espera.start();
@@ -282,8 +296,12 @@ class TestEncerramento : public QObject {
                      programa.readAllStandardError().constData());
             programa.waitForReadyRead(200);
         }
+        // From the signal, or the close box that the program clicks as it says "RUNNING".
+        QElapsedTimer fim;
+        fim.start();
         if (sinal) QCOMPARE(::kill(static_cast<pid_t>(programa.processId()), sinal), 0);
-        QVERIFY2(programa.waitForFinished(5000), "the program did not end within 5 s");
+        QVERIFY2(programa.waitForFinished(30000), "the program did not end within 30 s");
+        QVERIFY2(fim.elapsed() < kFimEmAte, qPrintable(QString("the program took %1 ms to end").arg(fim.elapsed())));
         const QString erros = QString::fromUtf8(programa.readAllStandardError());
         QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
         QVERIFY2(programa.exitCode() == 0, qPrintable(erros));
@@ -307,6 +325,66 @@ class TestEncerramento : public QObject {
         dm.QrAux.Params.clear();
         dm.CdsAux.open();
         QCOMPARE(dm.CdsAux.recordCount(), 1);
+    }
+
+    // A query that a cancel abandoned, on a server slow to answer the cancel, goes on for seconds:
+    // closing the generator does not wait for it, and a window that needs the database meanwhile
+    // waits a bounded time with its queue going on, then says why it cannot go on.
+    void janelaNaoEsperaAConsultaAbandonada() {
+        preparaInstalacao();
+        QFile lenta(env->root() + "concilia-lenta.sql");
+        QVERIFY(lenta.open(QIODevice::WriteOnly));
+        lenta.write(QString::fromLatin1(kConciliacaoLenta).arg(kVoltasLentas).toLatin1());
+        lenta.close();
+        RunIsql(banco, lenta.fileName());
+        TDM& dm = env->openDataModule();
+        dm.Conexao.ignoreCancels(true);
+        QElapsedTimer fechamento;
+        {
+            VistaTeste vista;
+            Geracao g(vista);
+            g.defineIntervaloBombeio(0);
+            int bombeios = 0;
+            vista.aoBombear = [&] {
+                if (++bombeios == 20) g.Cancela();
+            };
+            Cancelado = 0;
+            DM->Qr.CommandText = "SELECT * FROM CONCILIA(?)";
+            DM->Qr.Params = {Value::date(QDate(2013, 1, 31))};
+            g.AbreConsulta(DM->Cds);
+            QCOMPARE(Cancelado, 1);
+            QCOMPARE(DM->Cds.recordCount(), 0);
+            fechamento.start();
+        }
+        // The generator's object went at once, its query still running.
+        QVERIFY2(fechamento.elapsed() < 5000, qPrintable(QString::number(fechamento.elapsed())));
+        QVERIFY(!dm.Conexao.waitForBackground(std::chrono::milliseconds(0)));
+
+        int vezes = 0;
+        dm.Conexao.setBusyWait(std::chrono::milliseconds(300), [&] { ++vezes; });
+        QElapsedTimer espera;
+        espera.start();
+        QString erro;
+        try {
+            dm.Consulta("select * from cadcli");
+        } catch (const AppError& e) {
+            erro = e.message();
+        }
+        QCOMPARE(erro, FbConnection::busyMessage());
+        QVERIFY2(espera.elapsed() < 5000, qPrintable(QString::number(espera.elapsed())));
+        QVERIFY(vezes >= 5);
+        // The program's end gives up every wait at once.
+        dm.Conexao.setBusyWait(std::chrono::milliseconds(0));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm.Consulta("select * from cadcli"));
+
+        // Once the server answers, the query ends and the window's calls go through.
+        dm.Conexao.ignoreCancels(false);
+        dm.Conexao.cancelOperation();
+        QVERIFY(dm.Conexao.waitForBackground(std::chrono::seconds(30)));
+        dm.Conexao.setBusyWait(std::chrono::milliseconds(300));
+        QCOMPARE(dm.Consulta("select * from cadcli").recordCount(), 1);
+        dm.Conexao.setBusyWait(std::chrono::milliseconds(-1));
+        Cancelado = 0;
     }
 
     // Paths as this machine writes them, for display; the program's own form stays inside.

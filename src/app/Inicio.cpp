@@ -13,7 +13,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -57,6 +59,9 @@ bool PedePacote(const QStringList& arguments) {
 }
 
 namespace {
+constexpr std::chrono::milliseconds kEsperaConexaoOcupada{5000};
+constexpr std::chrono::milliseconds kEsperaConsultaNoFim{500};
+
 // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does; before the main
 // window exists they only end the message loop that runs (the package window), and the start-up
 // stops there.
@@ -88,6 +93,11 @@ int ExecutaPrograma(const QStringList& arguments) {
         return 1;
     }
     DM = dm.get();
+    // A window that needs the database while a query abandoned by a cancel still ends waits for it a
+    // few seconds, drawn and answering the end of the program (not the user's clicks: nothing starts
+    // in the middle of the waiting call), then says so.
+    DM->Conexao.setBusyWait(kEsperaConexaoOcupada,
+                            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     // Again, now that the database client has set its own handlers, which these replace.
     InstalaSinaisDeTermino();
 
@@ -105,6 +115,14 @@ int ExecutaPrograma(const QStringList& arguments) {
         TFrmPrincipalJurn principal;
         principal.showMaximized();
         rc = QApplication::exec();
+    }
+    // A query that a cancel abandoned may still be ending on its thread (the end has sent it the
+    // database's cancel): the end waits for it a moment, then leaves the process without detaching,
+    // and the server rolls back what the closed attachment leaves. Nothing is saved at the end.
+    if (!DM->Conexao.waitForBackground(kEsperaConsultaNoFim)) {
+        DM = nullptr;
+        std::fflush(nullptr);
+        std::_Exit(rc);
     }
     DM = nullptr;
     return rc;

@@ -585,6 +585,9 @@ void TFrmPrincipalJurn::preparaEncerramento() {
             gera->Interrompe();
     }
     if (DM) {
+        // Nothing waits for the database any more: a call that finds it held by a query still ending
+        // gives up at once.
+        DM->Conexao.setBusyWait(std::chrono::milliseconds(0));
         try {
             DM->Conexao.rollback(Transacao); // does nothing when no transaction is open
         } catch (const std::exception& e) {

@@ -33,9 +33,16 @@ void ClientDataSet::open() {
 }
 
 std::unique_ptr<FbCursor> ClientDataSet::openCursor() {
+    return deferredCursor()();
+}
+
+std::function<std::unique_ptr<FbCursor>()> ClientDataSet::deferredCursor() const {
     if (!m_provider || !m_connection) throw AppError(QStringLiteral("Missing data provider or data packet"));
-    const QString sql = CommandText.isEmpty() ? m_provider->CommandText : CommandText;
-    return m_connection->openQuery(sql, m_provider->Params);
+    FbConnection* connection = m_connection;
+    QString sql = CommandText.isEmpty() ? m_provider->CommandText : CommandText;
+    return [connection, sql = std::move(sql), params = m_provider->Params] {
+        return connection->openQuery(sql, params);
+    };
 }
 
 // ---- TDM ----

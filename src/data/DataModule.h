@@ -29,6 +29,9 @@ public:
     void open();
     // The provider's query as a cursor, for a reader that streams its rows.
     std::unique_ptr<FbCursor> openCursor();
+    // The provider's query as it stands now (its text and values copied), to be opened later, on
+    // another thread too.
+    std::function<std::unique_ptr<FbCursor>()> deferredCursor() const;
     SqlDataset* provider() const { return m_provider; }
 
 private:

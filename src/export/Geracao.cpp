@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,7 +107,7 @@ QString TamanhoArquivo(const QString& nativePath) {
 Geracao::Geracao(GeracaoView& view) : m_view(view) { m_log.setFields(RegistroLogFields()); }
 
 Geracao::~Geracao() {
-    aguardaConsultaAbandonada(false);
+    // A query that a cancel abandoned goes on ending on its own thread, with nothing of this object.
     // A window that goes away after an error leaves no file open on the channel, and no unfinished
     // file under an export name.
     if (Status == QStringLiteral("A")) {
@@ -305,6 +306,9 @@ void Geracao::Interrompe() {
 
 void Geracao::Cancela() {
     Cancelado = 1;
+    // The query that runs is asked to stop now, not when the run next looks at the flag: the program's
+    // end, which cancels first, finds it ending already.
+    abandonaConsulta();
     m_view.cursorPadrao();
     destrava();
     SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
@@ -443,6 +447,20 @@ bool Geracao::aguardaConsultaAbandonada(bool bombeia) {
     return true;
 }
 
+// The query of AbreConsulta, shared with the thread that runs it.
+struct Geracao::ConsultaEmCurso {
+    std::atomic<bool> abandonada{false};
+    // Set once the database's cancel has been sent: the thread then drops a cancel still pending.
+    std::promise<void> cancelEnviado;
+    std::shared_future<void> enviado = cancelEnviado.get_future().share();
+};
+
+void Geracao::abandonaConsulta() {
+    if (!m_consulta || m_consulta->abandonada.exchange(true)) return;
+    DM->Conexao.cancelOperation();
+    m_consulta->cancelEnviado.set_value();
+}
+
 void Geracao::AbreConsulta(ClientDataSet& cds) {
     if (!aguardaConsultaAbandonada(true)) {
         cds.close(); // cancelled while the previous run's query was ending: no rows
@@ -450,63 +468,75 @@ void Geracao::AbreConsulta(ClientDataSet& cds) {
         return;
     }
     // The query runs (prepare, execute, fetch of every row) on a thread of its own, into rows of its
-    // own; this thread pumps the queue meanwhile. Nothing shared is touched by that thread but the
-    // connection, which serialises its calls (and those of its cursors) under a lock of its own, so
-    // that a query abandoned by a cancel may go on ending while the window uses the connection.
+    // own; this thread pumps the queue meanwhile. That thread touches nothing shared but the
+    // connection, which it holds from the query's start to its end: a query abandoned by a cancel goes
+    // on ending there while the window goes on, and nothing of the window runs on the connection
+    // before it has ended (the window waits for it a bounded time, see FbConnection::setBusyWait).
+    // It owns all it uses, so neither this object nor its window waits for it to go away; the program's
+    // end waits for it a bounded time (FbConnection::backgroundUse).
     struct Resultado {
         QVector<FieldDef> campos;
         std::vector<Row> linhas;
     };
     auto resultado = std::make_shared<Resultado>();
-    auto abandonada = std::make_shared<std::atomic<bool>>(false);
+    auto consulta = std::make_shared<ConsultaEmCurso>();
     auto lidasAposCancela = m_lidasAposCancela;
-    auto cancelEnviado = std::make_shared<std::promise<void>>();
-    std::shared_future<void> enviado = cancelEnviado->get_future().share();
     FbConnection& conexao = DM->Conexao;
-    auto consulta =
-        std::async(std::launch::async, [&cds, &conexao, resultado, abandonada, lidasAposCancela, enviado] {
+    std::promise<void> fim;
+    std::future<void> terminou = fim.get_future();
+    std::thread(
+        [abre = cds.deferredCursor(), &conexao, resultado, consulta, lidasAposCancela,
+         uso = conexao.backgroundUse(), fim = std::move(fim)]() mutable {
             std::exception_ptr falha;
-            std::unique_ptr<FbCursor> c;
-            try {
-                c = cds.openCursor();
-                resultado->campos = c->fields();
-                while (!abandonada->load() && c->next()) {
-                    if (abandonada->load()) lidasAposCancela->fetch_add(1);
-                    resultado->linhas.push_back(c->row());
-                }
-            } catch (...) {
-                falha = std::current_exception();
-            }
-            // The database's cancel may come after this query's last check of it: once it is sent, it is
-            // dropped, so that it cannot stop the next statement. From the cursor's close until then the
-            // connection is this thread's, so that no statement of the window runs in between.
-            if (abandonada->load()) {
-                const auto vez = conexao.reserve();
-                c.reset();
-                enviado.wait();
+            {
+                const FbConnection::Lock vez = conexao.reserve();
+                std::unique_ptr<FbCursor> c;
                 try {
-                    conexao.discardPendingCancel();
-                } catch (const AppError&) {
-                    // A connection that fails here fails again, with its message, at its next use.
+                    c = abre();
+                    resultado->campos = c->fields();
+                    while (!consulta->abandonada.load() && c->next()) {
+                        if (consulta->abandonada.load()) lidasAposCancela->fetch_add(1);
+                        resultado->linhas.push_back(c->row());
+                    }
+                } catch (...) {
+                    falha = std::current_exception();
+                }
+                c.reset();
+                // The database's cancel may come after this query's last check of it: once it is sent,
+                // it is dropped, so that it cannot stop the next statement.
+                if (consulta->abandonada.load()) {
+                    consulta->enviado.wait();
+                    try {
+                        conexao.discardPendingCancel();
+                    } catch (const AppError&) {
+                        // A connection that fails here fails again, with its message, at its next use.
+                    }
                 }
             }
-            if (falha) std::rethrow_exception(falha);
-        });
-    while (consulta.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            uso.reset(); // before the end is told: whoever waits for it finds the connection free
+            if (falha)
+                fim.set_exception(falha);
+            else
+                fim.set_value();
+        })
+        .detach();
+    m_consulta = consulta;
+    while (terminou.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
         Bombeia();
         if (Cancelado == 1) {
-            // The cancel takes effect now: the query is asked to stop and left to end on its own.
-            abandonada->store(true);
-            conexao.cancelOperation();
-            cancelEnviado->set_value();
-            m_consultaAbandonada = std::move(consulta);
+            // The cancel takes effect now (Cancela has already asked the query to stop; a cancel flag
+            // set otherwise asks it here): the query is left to end on its own.
+            abandonaConsulta();
+            m_consulta.reset();
+            m_consultaAbandonada = std::move(terminou);
             cds.close();
             cds.DataTable::open(); // empty, without running the query again
             return;
         }
     }
+    m_consulta.reset();
     try {
-        consulta.get();
+        terminou.get();
     } catch (const AppError&) {
         if (Cancelado == 0) throw;
         cds.close(); // stopped by the cancel: no rows

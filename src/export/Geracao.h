@@ -211,8 +211,9 @@ public:
     void Escreve(ArquivoExportacao& arquivo);
     // Opens a query chain of the data module while the message queue goes on being pumped, so that
     // the window answers and a cancel takes effect at once. After a cancel the chain is left empty
-    // and Cancelado tells the caller to stop; the abandoned query is asked to stop and is waited for
-    // before the connection is used again by this run or the window goes away.
+    // and Cancelado tells the caller to stop; the abandoned query is asked to stop (by Cancela, at
+    // once) and ends on its own thread, holding the connection until then; the next run of this object
+    // waits for it, with the queue pumped, before it uses the connection.
     void AbreConsulta(ClientDataSet& cds);
     // The rows that abandoned queries fetched after their cancel, once the last one has ended (waited
     // for here): the fetch stops at the cancel, so at most the row being fetched then.
@@ -282,6 +283,10 @@ private:
     // Waits for the query a cancel abandoned, pumping the queue when asked; false when a cancel came
     // meanwhile (the query is then still running and is waited for at the next use).
     bool aguardaConsultaAbandonada(bool bombeia);
+    // Asks the query that AbreConsulta waits for to stop (the database's cancel), once.
+    void abandonaConsulta();
+    struct ConsultaEmCurso;
+    std::shared_ptr<ConsultaEmCurso> m_consulta; // the query AbreConsulta waits for
     GeracaoView& m_view;
     DataTable m_log;
     bool m_emExecucao = false;

@@ -303,7 +303,7 @@ void FbReleaser::operator()(IXpbBuilder* p) const noexcept { p->dispose(); }
 // ---- FbCursor ----
 
 FbCursor::FbCursor(FbConnection* connection, FbRef<ITransaction> ownTransaction)
-    : m_connection(connection), m_lock(connection->m_lock), m_ownTransaction(std::move(ownTransaction)) {}
+    : m_connection(connection), m_ownTransaction(std::move(ownTransaction)) {}
 
 FbCursor::~FbCursor() {
     try {
@@ -314,7 +314,7 @@ FbCursor::~FbCursor() {
 }
 
 void FbCursor::close() {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const FbConnection::Lock lock = m_connection->acquire();
     // Taken out of the cursor first: it is closed whatever fails below. After a failure the holders
     // give back the rows and the statement, and the own transaction is rolled back.
     FbRef<ITransaction> own = std::move(m_ownTransaction);
@@ -339,7 +339,7 @@ void FbCursor::close() {
 // Ends a cursor that failed to open: frees its statement and rolls back its own transaction; what
 // fails here is given back by the holders.
 void FbCursor::abandon() noexcept {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const FbConnection::Lock lock = m_connection->acquire();
     FbRef<ITransaction> own = std::move(m_ownTransaction);
     FbRef<IStatement> statement = std::move(m_statement);
     m_resultSet.reset();
@@ -360,7 +360,7 @@ int FbCursor::columnIndex(const QString& name) const {
 }
 
 bool FbCursor::next() {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const FbConnection::Lock lock = m_connection->acquire();
     if (!m_resultSet) return false;
     try {
         Status st;
@@ -476,14 +476,59 @@ void FbCursor::decodeRow() {
 
 FbConnection::FbConnection() = default;
 
-bool FbConnection::connected() const {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
-    return m_attachment != nullptr;
+FbConnection::Lock FbConnection::acquire() {
+    Lock lock(m_lock, std::try_to_lock);
+    if (lock) return lock;
+    if (std::this_thread::get_id() != m_owner || m_busyLimit.count() < 0) {
+        lock.lock();
+        return lock;
+    }
+    // The window's thread: another thread holds the connection (a query abandoned by a cancel, still
+    // ending); the window goes on meanwhile, and gives up past its limit.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (std::chrono::steady_clock::now() - start >= m_busyLimit) throw DatabaseError(busyMessage());
+        if (m_busyMeanwhile) m_busyMeanwhile();
+        if (lock.try_lock_for(std::chrono::milliseconds(10))) return lock;
+    }
 }
 
-bool FbConnection::inTransaction() const {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
-    return m_transaction != nullptr;
+void FbConnection::setBusyWait(std::chrono::milliseconds limit, std::function<void()> meanwhile) {
+    m_busyLimit = limit;
+    m_busyMeanwhile = std::move(meanwhile);
+}
+
+QString FbConnection::busyMessage() {
+    return QStringLiteral("O banco de dados ainda está terminando uma consulta cancelada. Tente novamente em "
+                          "alguns instantes.");
+}
+
+std::shared_ptr<void> FbConnection::backgroundUse() {
+    std::shared_ptr<Background> state = m_background;
+    {
+        const std::lock_guard<std::mutex> guard(state->mutex);
+        ++state->count;
+    }
+    return std::shared_ptr<void>(nullptr, [state](void*) {
+        const std::lock_guard<std::mutex> guard(state->mutex);
+        if (--state->count == 0) state->ended.notify_all();
+    });
+}
+
+bool FbConnection::waitForBackground(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(m_background->mutex);
+    return m_background->ended.wait_for(guard, limit, [this] { return m_background->count == 0; });
+}
+
+void FbConnection::ignoreCancels(bool ignore) {
+    // Without the lock, as a cancel: the statement it is about may hold it.
+    if (!m_attachment) return;
+    try {
+        Status st;
+        m_attachment->cancelOperation(&st, ignore ? fb_cancel_disable : fb_cancel_enable);
+    } catch (const FbException& e) {
+        raise(e);
+    }
 }
 
 FbConnection::~FbConnection() {
@@ -494,7 +539,7 @@ FbConnection::~FbConnection() {
 }
 
 void FbConnection::attach(const ConnectionParams& p) {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const Lock lock = acquire();
     if (m_attachment) return;
     const unsigned charset = charsetId(p.charset);
     if (charset == kCharsetNone)
@@ -512,18 +557,22 @@ void FbConnection::attach(const ConnectionParams& p) {
         m_attachment.reset(provider->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st),
                                                     dpb->getBuffer(&st)));
         m_charset = charset;
+        m_owner = std::this_thread::get_id();
+        m_attached = true;
     } catch (const FbException& e) {
         raise(e);
     }
 }
 
 void FbConnection::detach() {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const Lock lock = acquire();
     if (!m_attachment) return;
     // The connection is detached whatever fails: what cannot be ended here is given back by its holder,
     // the transaction first, then the attachment, which ends what still runs in it.
     FbRef<IAttachment> attachment = std::move(m_attachment);
     FbRef<ITransaction> transaction = std::move(m_transaction);
+    m_attached = false;
+    m_inTransaction = false;
     try {
         Status st;
         if (transaction) finish(transaction, [&](ITransaction& x) { x.rollback(&st); });
@@ -562,7 +611,7 @@ void FbConnection::cancelOperation() {
 }
 
 void FbConnection::discardPendingCancel() {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const Lock lock = acquire();
     if (!m_attachment) return;
     try {
         // Disabling the cancel drops one still pending; enabling it again leaves none.
@@ -582,7 +631,7 @@ FbRef<ITransaction> FbConnection::startImplicit() {
 }
 
 void FbConnection::startTransaction(const TransactionDesc& desc) {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const Lock lock = acquire();
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
     if (m_transaction) throw DatabaseError(QStringLiteral("Já existe uma transação ativa."));
     try {
@@ -591,27 +640,32 @@ void FbConnection::startTransaction(const TransactionDesc& desc) {
         appendTpb(tpb.get(), &st, desc);
         m_transaction.reset(m_attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
         m_transactionId = desc.transactionId;
+        m_inTransaction = true;
     } catch (const FbException& e) {
         raise(e);
     }
 }
 
 void FbConnection::commit(const TransactionDesc&) {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const Lock lock = acquire();
     if (!m_transaction) throw DatabaseError(QStringLiteral("Nenhuma transação ativa."));
     try {
         // A failed commit leaves the transaction running, for the caller to roll back.
         Status st;
         finish(m_transaction, [&](ITransaction& x) { x.commit(&st); });
+        m_inTransaction = false;
     } catch (const FbException& e) {
         raise(e);
     }
 }
 
 void FbConnection::rollback(const TransactionDesc&) {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    // Only the thread that attached starts transactions: none open is known without the lock.
+    if (!m_inTransaction) return;
+    const Lock lock = acquire();
     if (!m_transaction) return;
     FbRef<ITransaction> transaction = std::move(m_transaction);
+    m_inTransaction = false;
     try {
         Status st;
         finish(transaction, [&](ITransaction& x) { x.rollback(&st); });
@@ -621,7 +675,7 @@ void FbConnection::rollback(const TransactionDesc&) {
 }
 
 std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVector<Value>& params) {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const Lock lock = acquire();
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
     std::unique_ptr<FbCursor> cursor;
     try {
@@ -673,7 +727,7 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
 }
 
 qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
-    const std::lock_guard<std::recursive_mutex> lock(*m_lock);
+    const Lock lock = acquire();
     if (!m_attachment) throw DatabaseError(QStringLiteral("Sem conexão com o banco de dados."));
     FbRef<ITransaction> own;
     try {

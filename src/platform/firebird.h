@@ -10,8 +10,13 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+#include <condition_variable>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Firebird {
 class IProvider;
@@ -90,7 +95,6 @@ private:
     void abandon() noexcept;
 
     FbConnection* m_connection;
-    std::shared_ptr<std::recursive_mutex> m_lock;   // the connection's
     FbRef<Firebird::ITransaction> m_ownTransaction; // an implicit transaction, committed on close
     Firebird::ITransaction* m_transaction = nullptr; // the one the query runs in: its own or the connection's
     FbRef<Firebird::IStatement> m_statement;
@@ -110,8 +114,15 @@ private:
 // which must reach a statement that runs on another thread): a thread that reads a cursor, such as a
 // query abandoned by a cancel that is still ending, and the thread that starts and ends transactions
 // take turns, call by call.
+//
+// The thread that attached (the window's) never waits for that lock without bound once it is given a
+// limit (setBusyWait): past it the call fails with «O banco de dados ainda está terminando uma consulta
+// cancelada...», and meanwhile the window's queue goes on. What is cheap to know (connected,
+// inTransaction, a rollback with no transaction open) is answered without the lock.
 class FbConnection {
 public:
+    using Lock = std::unique_lock<std::recursive_timed_mutex>;
+
     FbConnection();
     ~FbConnection();
     FbConnection(const FbConnection&) = delete;
@@ -119,14 +130,15 @@ public:
 
     void attach(const ConnectionParams& params);
     void detach();
-    bool connected() const;
+    bool connected() const { return m_attached.load(); }
 
     // The explicit transaction (at most one at a time). While it runs, every query runs in it;
     // otherwise each query runs in a read-committed transaction of its own, committed at its end.
     void startTransaction(const TransactionDesc& desc);
     void commit(const TransactionDesc& desc);
+    // Does nothing, without waiting for the connection, when no transaction is open.
     void rollback(const TransactionDesc& desc);
-    bool inTransaction() const;
+    bool inTransaction() const { return m_inTransaction.load(); }
 
     // Prepares and opens a query (a SELECT or a selectable procedure); params bind to its "?" marks in order.
     std::unique_ptr<FbCursor> openQuery(const QString& sql, const QVector<Value>& params = {});
@@ -138,19 +150,55 @@ public:
     // and detaches.
     void cancelOperation();
     // Forgets a cancel that came when no check of the running statement was left to see it, so that it
-    // does not stop the next statement; called once the statement it was meant for has ended.
+    // does not stop the next statement; called once the statement it was meant for has ended, by the
+    // thread that ran it, still holding the connection (reserve).
+    //
+    // The moment it guards against (a cancel that lands after the statement's last check of it and
+    // before its end) lasts microseconds: no test reaches it without a loop of thousands of runs, so
+    // none does; test_firebird shows that a cancel never waits for the lock.
     void discardPendingCancel();
     // Holds the connection for the calling thread until the lock it returns is released: no call of
-    // another thread runs in between.
-    std::unique_lock<std::recursive_mutex> reserve() { return std::unique_lock<std::recursive_mutex>(*m_lock); }
+    // another thread runs in between. On the thread that attached it waits as every call does.
+    Lock reserve() { return acquire(); }
+    // How long a call on the thread that attached waits for the lock that another thread holds, calling
+    // `meanwhile` every few milliseconds; past `limit` the call fails with DatabaseError (a limit of 0:
+    // at once). Without it (the default) such a call waits as long as it takes. `meanwhile` may change
+    // the limit (the program's end gives up every wait at once).
+    void setBusyWait(std::chrono::milliseconds limit, std::function<void()> meanwhile = {});
+    // The message of a call that gave up waiting.
+    static QString busyMessage();
+
+    // A thread that uses the connection besides the one that attached (a query run in the background)
+    // holds one of these for its whole life, taken before it starts. The connection must outlive them.
+    std::shared_ptr<void> backgroundUse();
+    // Waits until no background use is left, at most `limit`; false when one still runs (then the
+    // connection must be left alone: the program's end leaves the process without detaching, and the
+    // server rolls back what the closed attachment leaves).
+    bool waitForBackground(std::chrono::milliseconds limit);
+    // For tests of a server slow to answer a cancel: while set, the attachment lets cancels go by.
+    void ignoreCancels(bool ignore);
+
     // Creates an empty database file (used by tests and the demo set-up).
     static void createDatabase(const ConnectionParams& params);
 
 private:
     friend class FbCursor;
     FbRef<Firebird::ITransaction> startImplicit();
-    // Recursive: a cursor's fetch closes the cursor at the end of its rows. Shared with the cursors.
-    std::shared_ptr<std::recursive_mutex> m_lock = std::make_shared<std::recursive_mutex>();
+    Lock acquire();
+    // Recursive: a cursor's fetch closes the cursor at the end of its rows. Timed: the window's thread
+    // waits for it a bounded time.
+    std::recursive_timed_mutex m_lock;
+    std::thread::id m_owner; // the thread that attached
+    std::chrono::milliseconds m_busyLimit{-1}; // negative: no limit
+    std::function<void()> m_busyMeanwhile;
+    struct Background {
+        std::mutex mutex;
+        std::condition_variable ended;
+        int count = 0;
+    };
+    std::shared_ptr<Background> m_background = std::make_shared<Background>();
+    std::atomic<bool> m_attached{false};
+    std::atomic<bool> m_inTransaction{false};
     FbRef<Firebird::IAttachment> m_attachment;
     FbRef<Firebird::ITransaction> m_transaction;
     quint32 m_transactionId = 0;
