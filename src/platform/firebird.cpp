@@ -488,7 +488,8 @@ FbConnection::Lock FbConnection::acquire() {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         if (std::chrono::steady_clock::now() - start >= m_busyLimit) throw DatabaseError(busyMessage());
-        if (m_busyMeanwhile) m_busyMeanwhile();
+        // A copy: what it runs may set another (the program's end does).
+        if (const std::function<void()> meanwhile = m_busyMeanwhile) meanwhile();
         if (lock.try_lock_for(std::chrono::milliseconds(10))) return lock;
     }
 }
