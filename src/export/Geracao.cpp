@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <QDir>
 #include <QElapsedTimer>
@@ -449,16 +450,19 @@ bool Geracao::aguardaConsultaAbandonada(bool bombeia) {
 
 // The query of AbreConsulta, shared with the thread that runs it.
 struct Geracao::ConsultaEmCurso {
-    std::atomic<bool> abandonada{false};
-    // Set once the database's cancel has been sent: the thread then drops a cancel still pending.
-    std::promise<void> cancelEnviado;
-    std::shared_future<void> enviado = cancelEnviado.get_future().share();
+    std::atomic<bool> abandonada{false}; // the fetch stops at the next row
+    // The database's cancel goes only to a query that has not ended: a cancel that finds no statement
+    // would stay pending and stop the next one. Its thread ends it and looks whether it was abandoned
+    // under the same mutex as the cancel is sent.
+    std::mutex vez;
+    bool terminada = false;
 };
 
 void Geracao::abandonaConsulta() {
-    if (!m_consulta || m_consulta->abandonada.exchange(true)) return;
+    if (!m_consulta) return;
+    const std::lock_guard<std::mutex> vez(m_consulta->vez);
+    if (m_consulta->terminada || m_consulta->abandonada.exchange(true)) return;
     DM->Conexao.cancelOperation();
-    m_consulta->cancelEnviado.set_value();
 }
 
 void Geracao::AbreConsulta(ClientDataSet& cds) {
@@ -502,10 +506,15 @@ void Geracao::AbreConsulta(ClientDataSet& cds) {
                     falha = std::current_exception();
                 }
                 c.reset();
-                // The database's cancel may come after this query's last check of it: once it is sent,
-                // it is dropped, so that it cannot stop the next statement.
-                if (consulta->abandonada.load()) {
-                    consulta->enviado.wait();
+                bool abandonada;
+                {
+                    const std::lock_guard<std::mutex> fim(consulta->vez);
+                    consulta->terminada = true;
+                    abandonada = consulta->abandonada.load();
+                }
+                // The database's cancel (sent by now) may have come after this query's last check of
+                // it: it is dropped, so that it cannot stop the next statement.
+                if (abandonada) {
                     try {
                         conexao.discardPendingCancel();
                     } catch (const AppError&) {
