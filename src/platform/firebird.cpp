@@ -533,6 +533,12 @@ void FbConnection::ignoreCancels(bool ignore) {
 }
 
 FbConnection::~FbConnection() {
+    // A thread still using it (a query abandoned by a cancel) ends first. The program's end does not
+    // come here while one runs (see backgroundUse).
+    {
+        std::unique_lock<std::mutex> guard(m_background->mutex);
+        m_background->ended.wait(guard, [this] { return m_background->count == 0; });
+    }
     try {
         detach();
     } catch (...) {
