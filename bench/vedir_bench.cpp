@@ -1,14 +1,17 @@
 // The benchmark of a generation run: full runs of the annual and monthly groups against a data
 // folder made by bench/make-synthetic, through the same driver and frame as the generator window,
-// then the bare fetch of the same queries through the same database layer (rows read and thrown
+// and the bare fetch of the same queries through the same database layer (rows read and thrown
 // away). It prints where the time went, the rates, the longest stretch without a message pump and
 // the peak memory. It measures; it asserts nothing.
 //
 // Usage: vedir_bench <data folder> [--mes MM] [--entidade NN] [--sql FILE] [--runs N]
 // --sql writes the full text and parameters of every query of the run to FILE.
 // --runs runs the generation N times in one process, as a clerk does in one session (the data
-// module keeps its tables between runs), and prints each run's time and longest pump gap; the
-// detailed figures are the first run's.
+// module keeps its tables between runs), and prints each run's time and longest pump gap.
+// The first run makes the process's first reads of the database; the bare fetch, taken after it,
+// finds them made. So the fetch is set only against runs in its own state: with N runs it is taken
+// after run 1 and after run N, and the median of runs 2 to N is compared with its mean; one run is
+// not compared. The figures per file are the last run's.
 #include "data/DataModule.h"
 #include "export/Geracao.h"
 #include "platform/errors.h"
@@ -293,6 +296,47 @@ class VistaBench : public GeracaoView, public Medidas {
     bool m_arquivoCriado = false; // queries before the first file are the driver's
 };
 
+// ---- The bare fetch ----
+
+// One bare fetch of a run's queries, in the run's order: rows read and thrown away.
+struct Busca {
+    qint64 ns = 0;
+    double cpu = 0;
+    qint64 linhas = 0;
+    QVector<qint64> porConsulta, primeiraLinha, linhasPorConsulta;
+};
+
+Busca buscaPura(const QVector<Consulta>& consultas) {
+    Busca b;
+    const double cpuAntes = cpuSegundos();
+    QElapsedTimer relogio;
+    relogio.start();
+    for (const Consulta& c : consultas) {
+        QElapsedTimer r;
+        r.start();
+        auto cursor = DM->Conexao.openQuery(c.sql, c.parametros);
+        bool linha = cursor->next();
+        b.primeiraLinha.append(r.nsecsElapsed());
+        qint64 linhas = 0;
+        for (; linha; linha = cursor->next())
+            ++linhas;
+        cursor.reset();
+        b.porConsulta.append(r.nsecsElapsed());
+        b.linhasPorConsulta.append(linhas);
+        b.linhas += linhas;
+    }
+    b.ns = relogio.nsecsElapsed();
+    b.cpu = cpuSegundos() - cpuAntes;
+    return b;
+}
+
+// The median of the values (the mean of the two middle ones for an even count).
+template <typename T> T mediana(QVector<T> v) {
+    std::sort(v.begin(), v.end());
+    const qsizetype m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 // ---- The registers of the data folder ----
 
 void gravaRegistro(const QString& arquivo, const QVector<QVector<std::pair<const char*, Value>>>& linhas) {
@@ -446,14 +490,32 @@ int executa(const QStringList& args) {
                 .arg(DM->NomeBanco, kMeses[mes - 1], entidade)
                 .arg(nucleos()));
 
-    // The full runs, one after the other on the same window state and data module.
+    // The full runs, one after the other on the same window state and data module, and the bare
+    // fetches of the first run's queries. The first run makes the process's first reads of the
+    // database; the runs after it and every bare fetch find its pages read. So the fetch is compared
+    // only with runs in its own state: it is taken after the first run and again after the last,
+    // and the runs from the second on are set against it.
     const bool picoProprio = reiniciaPico();
     QElapsedTimer relogio;
-    Medidas primeira;
-    qint64 execucaoNs = 0;
-    double cpuExecucao = 0;
-    qint64 picoExecucao = 0;
+    Medidas primeira;  // its queries are the ones fetched bare
+    Medidas detalhada; // the last run: the figures per file
     QVector<qint64> tempos;
+    QVector<double> cpus;
+    qint64 picoExecucao = 0;
+    qint64 maiorIntervaloNs = -1;
+    int execucaoDoMaiorIntervalo = 0;
+    qint64 bombeiosDoMaiorIntervalo = 0;
+    QString ondeMaiorIntervalo;
+    QVector<Busca> buscas;
+    QVector<int> buscaApos; // the run after which each bare fetch was taken
+    auto busca = [&](int apos) {
+        buscas.append(buscaPura(primeira.consultas));
+        buscaApos.append(apos);
+        escreve(QStringLiteral("bare fetch after run %1: %2 (CPU %3 s)")
+                    .arg(apos)
+                    .arg(seg(buscas.last().ns))
+                    .arg(buscas.last().cpu, 0, 'f', 2));
+    };
     for (int n = 1; n <= execucoes; ++n) {
         const double cpuAntes = cpuSegundos();
         vista.comeca();
@@ -461,6 +523,7 @@ int executa(const QStringList& args) {
         geracao.Gera(op);
         const qint64 ns = relogio.nsecsElapsed();
         tempos.append(ns);
+        cpus.append(cpuSegundos() - cpuAntes);
         const QString onde = vista.geradorDoMaiorIntervalo < 0
                                  ? QStringLiteral("driver")
                                  : vista.passos.value(vista.geradorDoMaiorIntervalo).metodo;
@@ -468,43 +531,62 @@ int executa(const QStringList& args) {
         if (n > 1)
             comparacao = QStringLiteral(", %1% of the first run")
                              .arg(100.0 * double(ns) / double(tempos[0]), 0, 'f', 1);
-        escreve(QStringLiteral("run %1 of %2: %3, longest pump gap %4 (in %5; %6 pumps)%7")
+        escreve(QStringLiteral("run %1 of %2: %3 (CPU %4 s), longest pump gap %5 (in %6; %7 pumps)%8")
                     .arg(n)
                     .arg(execucoes)
-                    .arg(seg(ns), ms(vista.maiorIntervaloNs), onde)
+                    .arg(seg(ns))
+                    .arg(cpus.last(), 0, 'f', 2)
+                    .arg(ms(vista.maiorIntervaloNs), onde)
                     .arg(vista.bombeios)
                     .arg(comparacao));
+        if (vista.maiorIntervaloNs > maiorIntervaloNs) {
+            maiorIntervaloNs = vista.maiorIntervaloNs;
+            execucaoDoMaiorIntervalo = n;
+            bombeiosDoMaiorIntervalo = vista.bombeios;
+            ondeMaiorIntervalo = onde;
+        }
         if (n == 1) {
             primeira = static_cast<const Medidas&>(vista);
-            execucaoNs = ns;
-            cpuExecucao = cpuSegundos() - cpuAntes;
             picoExecucao = statusKb("VmHWM");
+            if (execucoes > 1) busca(1);
         }
+        if (n == execucoes) detalhada = static_cast<const Medidas&>(vista);
     }
+    // The last fetch, with the chains' rows let go: its peak is the fetch's own.
     DM->Cds.close();
     DM->CdsConpla_tce.close();
     DM->CdsAux.close();
-
-    // The bare fetch of the same queries, rows read and thrown away.
     reiniciaPico();
-    const double cpuAntesBusca = cpuSegundos();
-    relogio.restart();
-    qint64 linhasLidas = 0;
-    for (Consulta& c : primeira.consultas) {
-        QElapsedTimer r;
-        r.start();
-        auto cursor = DM->Conexao.openQuery(c.sql, c.parametros);
-        bool linha = cursor->next();
-        c.primeiraNs = r.nsecsElapsed();
-        for (; linha; linha = cursor->next())
-            ++c.linhas;
-        cursor.reset();
-        c.ns = r.nsecsElapsed();
-        linhasLidas += c.linhas;
-    }
-    const qint64 buscaNs = relogio.nsecsElapsed();
-    const double cpuBusca = cpuSegundos() - cpuAntesBusca;
+    busca(execucoes);
     const qint64 picoBusca = statusKb("VmHWM");
+
+    // Each query's figures: the mean of the fetches.
+    for (int i = 0; i < primeira.consultas.size(); ++i) {
+        Consulta& c = primeira.consultas[i];
+        c.ns = c.primeiraNs = 0;
+        for (const Busca& b : buscas) {
+            c.ns += b.porConsulta[i];
+            c.primeiraNs += b.primeiraLinha[i];
+        }
+        c.ns /= buscas.size();
+        c.primeiraNs /= buscas.size();
+        c.linhas = buscas.last().linhasPorConsulta[i];
+    }
+    qint64 buscaNs = 0;
+    double cpuBusca = 0;
+    for (const Busca& b : buscas) {
+        buscaNs += b.ns;
+        cpuBusca += b.cpu;
+    }
+    buscaNs /= buscas.size();
+    cpuBusca /= buscas.size();
+    const qint64 linhasLidas = buscas.last().linhas;
+    // The runs in the fetch's state: from the second on (the only run when there is one).
+    const int primeiraComparada = execucoes > 1 ? 2 : 1;
+    const qint64 execucaoNs = mediana(tempos.mid(primeiraComparada - 1));
+    const QString comparadas = execucoes == 1   ? QStringLiteral("run 1")
+                               : execucoes == 2 ? QStringLiteral("run 2")
+                                                : QStringLiteral("runs 2 to %1, median").arg(execucoes);
 
     if (!arquivoSql.isEmpty()) {
         QFile f(arquivoSql);
@@ -526,7 +608,7 @@ int executa(const QStringList& args) {
     // Report
     qint64 linhasEscritas = 0, bytesEscritos = 0;
     QStringList presentes, ausentes;
-    for (const Passo& p : primeira.passos) {
+    for (const Passo& p : detalhada.passos) {
         linhasEscritas += p.linhas;
         bytesEscritos += p.bytes;
         const QString f = familia(p.metodo);
@@ -534,10 +616,13 @@ int executa(const QStringList& args) {
             if (!presentes.contains(f)) presentes << f;
         }
     }
-    for (const Passo& p : primeira.passos) {
+    for (const Passo& p : detalhada.passos) {
         const QString f = familia(p.metodo);
         if (!presentes.contains(f) && !ausentes.contains(f)) ausentes << f;
     }
+    const QString buscasTexto =
+        buscas.size() == 1 ? QStringLiteral("after run 1")
+                           : QStringLiteral("the mean of the fetches after runs 1 and %1").arg(execucoes);
 
     escreve({});
     escreve(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
@@ -550,8 +635,8 @@ int executa(const QStringList& args) {
                 .arg(QStringLiteral("fetch"), 10)
                 .arg(QStringLiteral("max gap"), 10)
                 .arg(QStringLiteral("VmHWM"), 10));
-    for (int g = 0; g < primeira.passos.size(); ++g) {
-        const Passo& p = primeira.passos[g];
+    for (int g = 0; g < detalhada.passos.size(); ++g) {
+        const Passo& p = detalhada.passos[g];
         qint64 buscaGerador = 0;
         for (const Consulta& c : primeira.consultas)
             if (c.gerador == g) buscaGerador += c.ns;
@@ -567,13 +652,17 @@ int executa(const QStringList& args) {
                     .arg(mb(p.picoKb), 10));
     }
     escreve(
-        QStringLiteral("(run: from the end of the previous generator, the first one with the driver's start; "
-                       "fetch: the bare fetch of its queries; max gap: the longest stretch without a pump; "
-                       "VmHWM: the peak so far)"));
+        QStringLiteral("(run: run %1%2, from the end of the previous generator, the first one with the "
+                       "driver's start; fetch: its queries fetched bare, %3; max gap: the longest "
+                       "stretch without a pump; VmHWM: the peak so far)")
+            .arg(execucoes)
+            .arg(execucoes == 1 ? QStringLiteral(" (the process's first reads of the database)") : QString(),
+                 buscasTexto));
     escreve({});
-    escreve(QStringLiteral(
-                "queries (%1), in the order the run opened them (rows, bare fetch, time to the first row):")
-                .arg(primeira.consultas.size()));
+    escreve(QStringLiteral("queries (%1), in the order the run opened them (rows; bare fetch and time to the "
+                           "first row, %2):")
+                .arg(primeira.consultas.size())
+                .arg(buscasTexto));
     for (const Consulta& c : primeira.consultas) {
         const QString onde =
             c.gerador < 0 ? QStringLiteral("driver") : primeira.passos.value(c.gerador).metodo;
@@ -594,35 +683,61 @@ int executa(const QStringList& args) {
                     .arg(ausentes.join(QStringLiteral(", "))));
     escreve(QStringLiteral("messages: %1").arg(dialogos.mensagens.join(QStringLiteral(" | "))));
     escreve({});
-    escreve(QStringLiteral("full run:            %1 (CPU %2 s)%3")
-                .arg(seg(execucaoNs))
-                .arg(cpuExecucao, 0, 'f', 2)
-                .arg(execucoes > 1 ? QStringLiteral(" (the first of %1 runs)").arg(execucoes) : QString()));
-    escreve(QStringLiteral("bare fetch:          %1 (CPU %2 s), %3 queries, %4 rows")
-                .arg(seg(buscaNs))
+    escreve(QStringLiteral("first run:           %1 (CPU %2 s), the process's first reads of the database")
+                .arg(seg(tempos[0]))
+                .arg(cpus[0], 0, 'f', 2));
+    if (execucoes > 1) {
+        QStringList cada;
+        for (int n = primeiraComparada; n <= execucoes; ++n)
+            cada << seg(tempos[n - 1]);
+        escreve(QStringLiteral("%1 %2 (%3; CPU %4 s)")
+                    .arg(comparadas + u':', -20)
+                    .arg(seg(execucaoNs), cada.join(QStringLiteral(", ")))
+                    .arg(mediana(cpus.mid(primeiraComparada - 1)), 0, 'f', 2));
+    }
+    QStringList cadaBusca;
+    for (int i = 0; i < buscas.size(); ++i)
+        cadaBusca << QStringLiteral("after run %1: %2").arg(buscaApos[i]).arg(seg(buscas[i].ns));
+    escreve(QStringLiteral("bare fetch:          %1 (%2; CPU %3 s), %4 queries, %5 rows")
+                .arg(seg(buscaNs), buscas.size() == 1
+                                       ? buscasTexto
+                                       : QStringLiteral("mean; ") + cadaBusca.join(QStringLiteral(", ")))
                 .arg(cpuBusca, 0, 'f', 2)
                 .arg(primeira.consultas.size())
                 .arg(linhasLidas));
-    escreve(
-        QStringLiteral("run / fetch:         %1")
-            .arg(buscaNs > 0 ? QString::number(double(execucaoNs) / buscaNs, 'f', 2) : QStringLiteral("-")));
-    escreve(QStringLiteral("rows per second:     %1 (run), %2 (bare fetch)")
-                .arg(porSegundo(linhasLidas, execucaoNs), porSegundo(linhasLidas, buscaNs)));
-    escreve(QStringLiteral("lines per second:    %1 (%2 lines, %3 MB written)")
-                .arg(porSegundo(linhasEscritas, execucaoNs))
+    if (execucoes > 1)
+        escreve(
+            QStringLiteral("run / fetch:         %1: %2 (%3) against the bare fetch, the mean of those after "
+                           "runs 1 and %4 (%5); all of them after run 1 had made the process's first "
+                           "reads of the database")
+                .arg(buscaNs > 0 ? QString::number(double(execucaoNs) / buscaNs, 'f', 2)
+                                 : QStringLiteral("-"),
+                     comparadas, seg(execucaoNs))
+                .arg(execucoes)
+                .arg(seg(buscaNs)));
+    else
+        escreve(
+            QStringLiteral("run / fetch:         not compared: run 1 made the process's first reads of the "
+                           "database, the bare fetch after it found them made (--runs 2 or more sets the "
+                           "later runs against the fetch)"));
+    escreve(QStringLiteral("rows per second:     %1 (%2), %3 (bare fetch)")
+                .arg(porSegundo(linhasLidas, execucaoNs), comparadas, porSegundo(linhasLidas, buscaNs)));
+    escreve(QStringLiteral("lines per second:    %1 (%2; %3 lines, %4 MB written per run)")
+                .arg(porSegundo(linhasEscritas, execucaoNs), comparadas)
                 .arg(linhasEscritas)
                 .arg(bytesEscritos / 1048576.0, 0, 'f', 1));
-    const QString onde = primeira.geradorDoMaiorIntervalo < 0
-                             ? QStringLiteral("driver")
-                             : primeira.passos.value(primeira.geradorDoMaiorIntervalo).metodo;
-    escreve(QStringLiteral("longest pump gap:    %1 (in %2; %3 pumps)")
-                .arg(ms(primeira.maiorIntervaloNs), onde)
-                .arg(primeira.bombeios));
-    escreve(QStringLiteral(
-                "peak memory (VmHWM): %1 during the run, %2 during the bare fetch%3; %4 before the run")
-                .arg(mb(picoExecucao), mb(picoBusca),
-                     picoProprio ? QString() : QStringLiteral(" (peak not reset: whole process)"),
-                     mb(rssInicial)));
+    escreve(QStringLiteral("longest pump gap:    %1 (run %2, in %3; %4 pumps in that run)")
+                .arg(ms(maiorIntervaloNs))
+                .arg(execucaoDoMaiorIntervalo)
+                .arg(ondeMaiorIntervalo)
+                .arg(bombeiosDoMaiorIntervalo));
+    escreve(
+        QStringLiteral("peak memory (VmHWM): %1 during run 1, %2 during the bare fetch after run %3%4; %5 "
+                       "before the runs")
+            .arg(mb(picoExecucao), mb(picoBusca))
+            .arg(execucoes)
+            .arg(picoProprio ? QString() : QStringLiteral(" (peak not reset: whole process)"),
+                 mb(rssInicial)));
     return 0;
 }
 

@@ -1,11 +1,16 @@
 // The data module: the database name it builds, its start-up connection, the query chains, the
-// register loader's filter and how a start-up without a database ends.
+// register loader's filter, the reloads of indexed tables and how a start-up without a database ends.
+#include "ambientegeracao.h"
 #include "testenv.h"
 
 #include "app/Inicio.h"
 #include "app/PackForm.h"
 #include "app/Principal.h"
+#include "platform/datapacket.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
+#include "registers/Classificacao.h"
+#include "registers/RegisterFiles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -231,6 +236,93 @@ private slots:
         QCOMPARE(cds.recNo(), 21 * 3 + 1); // after the even keys 000 to 040, three rows each
         cds.appendLoaded({Value::text(QStringLiteral("041")), Value::integer(999)}); // odd: filtered out
         QCOMPARE(cds.recordCount(), 151);
+    }
+
+    // Each load of the program that refills a table which keeps an index from its last use orders the
+    // rows once, when the last one is in; ordered after every row, a few hundred rows would be ordered
+    // a few hundred times. Each load is reached as the program reaches it. The parent accounts and the
+    // classification's list carry the program's own index (on BALCO); the program gives the register
+    // that a generator reads and the payments table none, so they are given one here: their loads
+    // order by whatever index the table keeps.
+    void reloadsOrderOnce_data() {
+        QTest::addColumn<QString>("carga");
+        QTest::addColumn<QString>("indice"); // given by the test; empty: the program's own
+        QTest::newRow("parent accounts of a run") << "contas superiores" << QString();
+        QTest::newRow("register file") << "registro"
+                                       << "CPF";
+        QTest::newRow("payments merge") << "pagamentos"
+                                        << "NEMPG";
+        QTest::newRow("classification's list") << "classificacao" << QString();
+    }
+    void reloadsOrderOnce() {
+        QFETCH(QString, carga);
+        QFETCH(QString, indice);
+        const int kLinhas = 400;
+        AmbienteGeracao amb({QStringLiteral("geracao/base.sql")});
+        // kLinhas accounts with a movement each, and kLinhas commitments paid in February 2013.
+        DM->Conexao.execute(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C VARCHAR(21); BEGIN "
+                "INSERT INTO DESDIS (FICHA, EMPRESA, PODER, ORGAO, UNIDADE, EXTRA) VALUES (1, 1, '01', "
+                "'02', '03', 'N'); "
+                "INSERT INTO DESCON (CONTA, EMPRESA, BANCO, AGENCIA) VALUES ('12345', 1, '001', '1234'); "
+                "WHILE (I <= %1) DO BEGIN "
+                "C = '1' || LPAD(CAST(I AS VARCHAR(6)), 6, '0'); "
+                "INSERT INTO CONPLA_TCE (BALCO, TITCO, D_C, TIPO) VALUES (:C, 'CONTA ' || :C, 'D', 'A'); "
+                "INSERT INTO CONDIA_TCE (UG, BALCO, DATAE, IE, DEBIT, CREDI) VALUES (1, :C, '2013-02-10', "
+                "5, 1, 0); "
+                "INSERT INTO DESPES (PKEMP, NEMPG, FICHA, DATAE, VADEM, TPEM) VALUES (:I, LPAD(CAST(:I AS "
+                "VARCHAR(6)), 6, '0'), 1, '2013-01-10', 10, 'OR'); "
+                "INSERT INTO RATEIO_PAGAMENTO (EMPRESA, PKEMP, NUMSUB, NEMPG, DTLAN, CONTA, VALOR) VALUES "
+                "(1, :I, 1, LPAD(CAST(:I AS VARCHAR(6)), 6, '0'), '2013-02-15', '12345', 10); "
+                "I = I + 1; END END")
+                .arg(kLinhas));
+        VistaTeste vista;
+        Geracao g(vista);
+        ClassificacaoContas classificacao;
+        DataTable* tabela = nullptr;
+        std::function<void()> carrega;
+        std::function<int()> linhas; // the rows the last load brought
+        if (carga == "contas superiores") {
+            // Every run reads the parent accounts at its start, on the chain that the first run indexed.
+            tabela = &DM->CdsConpla_tce;
+            carrega = [&] { amb.gera(g, amb.opcoes(false, false)); };
+            linhas = [&] { return DM->CdsConpla_tce.recordCount(); };
+        } else if (carga == "registro") {
+            // The register as a generator reads it.
+            QVector<QHash<QString, Value>> ordenadores;
+            for (int i = kLinhas; i >= 1; --i)
+                ordenadores.append({{"CPF", Value::text(QString::number(i))}});
+            gravaRegistro(ArquivoOrdenador, ordenadores);
+            tabela = &DM->CdsXML;
+            carrega = [&] {
+                DM->CdsXML.close();
+                LoadDataPacket(DM->CdsXML, NativePath(CaminhoRegistro(ArquivoOrdenador)));
+            };
+            linhas = [&] { return DM->CdsXML.recordCount(); };
+        } else if (carga == "pagamentos") {
+            PastaDestino = amb.saida;
+            Mes = QStringLiteral("02");
+            AnoExercicio = QStringLiteral("2013");
+            Entidade = QStringLiteral("00");
+            Cancelado = 0;
+            g.CdsLog().open();
+            tabela = &g.CDSPAG;
+            carrega = [&] { g.PAGAMENTO(); };
+            linhas = [&] { return vista.linha(QStringLiteral("Pagamto.txt"))->registros.toInt(); };
+        } else {
+            // As the window loads the list after the first Confirmar.
+            tabela = &classificacao.Lista;
+            carrega = [&] { classificacao.carregaLista(SqlContasTodas); };
+            linhas = [&] { return classificacao.Lista.recordCount(); };
+        }
+        carrega();
+        if (!indice.isEmpty()) tabela->setIndexFieldName(indice);
+        QVERIFY(!tabela->indexFieldName().isEmpty());
+        const quint64 antes = tabela->orderPasses();
+        carrega();
+        QCOMPARE(linhas(), kLinhas);
+        QCOMPARE(tabela->orderPasses() - antes, quint64(1));
     }
 
     void registerLoaderForgetsItsFilter() {
