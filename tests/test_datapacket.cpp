@@ -1,5 +1,6 @@
 // The XML data packet of the register files, the validation log and the court chart: writing,
 // reading, the register files' fields and paths, bad input and the safe replacement of a file.
+#include "heldfiles.h"
 #include "testenv.h"
 
 #include "data/DataModule.h"
@@ -7,6 +8,8 @@
 #include "platform/dates.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/systemerrors.h"
+#include "platform/wholefile.h"
 #include "registers/RegisterFiles.h"
 
 #include <QDir>
@@ -19,9 +22,11 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -146,6 +151,9 @@ bool setBrazilianNumeric(const QString& folder) {
     qputenv("LOCPATH", folder.toLocal8Bit());
     return std::setlocale(LC_NUMERIC, "pt_BR.UTF-8") != nullptr;
 }
+
+// The name of a temporary of this program's (see wholefile.h), after the file's name.
+const QString kOurTemporary = QStringLiteral(".~vedir.Zz9Aa0Bb1Cc2.tmp");
 
 // Whether a lock can be taken on a file of entries that is not among expected: no one holds it.
 bool lockable(const QString& folder, const QStringList& entries, const QStringList& expected) {
@@ -679,6 +687,31 @@ class TestDataPacket : public QObject {
         QCOMPARE(ReadAll(path).count("<ROW "), 22);
         QCOMPARE(folderEntries(dir.path()), (QStringList{QStringLiteral("LIGACAO.XML"), ArquivoOrdenador,
                                                          users, QStringLiteral("PASTA.XML")}));
+
+        // A chain of links that ends on no file: the file at its end is made, each link relative to its
+        // own folder, and the links stay.
+        QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("sub"))));
+        QVERIFY(QFile::link(QStringLiteral("sub/MEIO.XML"), dir.filePath(QStringLiteral("PENDENTE.XML"))));
+        QVERIFY(QFile::link(QStringLiteral("../FIM.XML"), dir.filePath(QStringLiteral("sub/MEIO.XML"))));
+        SaveDataPacket(t, dir.filePath(QStringLiteral("PENDENTE.XML")), true);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("PENDENTE.XML"))).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("sub/MEIO.XML"))).isSymLink());
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("FIM.XML"))).count("<ROW "), 22);
+        // Links in a circle.
+        QVERIFY(QFile::link(QStringLiteral("CIRCULO.XML"), dir.filePath(QStringLiteral("CIRCULO.XML"))));
+        const QString circle = dir.filePath(QStringLiteral("CIRCULO.XML"));
+        try {
+            SaveDataPacket(t, circle, true);
+            QFAIL("no error");
+        } catch (const FileError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.")
+                                      .arg(circle, SystemErrorText(ELOOP)));
+        }
+        QVERIFY(QFileInfo(circle).isSymLink());
+        QCOMPARE(folderEntries(dir.path()),
+                 (QStringList{QStringLiteral("FIM.XML"), QStringLiteral("LIGACAO.XML"), ArquivoOrdenador,
+                              users, QStringLiteral("PASTA.XML"), QStringLiteral("PENDENTE.XML"),
+                              QStringLiteral("sub")}));
     }
 
     // What Windows-1252 cannot carry is refused before the file is touched, so that a save never reports
@@ -825,6 +858,7 @@ class TestDataPacket : public QObject {
         // Others' files that look alike stay.
         const QStringList others = {ArquivoOrdenador + QStringLiteral(".bak"),
                                     ArquivoOrdenador + QStringLiteral(".~abc12.tmp"),
+                                    ArquivoOrdenador + QStringLiteral(".~abc123.tmp"),
                                     ArquivoUnidade + QStringLiteral(".~abc123.tmp")};
         for (const QString& other : others)
             writeBytes(dir.filePath(other), "outro");
@@ -880,7 +914,7 @@ class TestDataPacket : public QObject {
                                      .subtract(QSet<QString>(expected.begin(), expected.end()))
                                      .values()
                                      .first();
-        QVERIFY2(leftOver.startsWith(ArquivoOrdenador + QStringLiteral(".~")) &&
+        QVERIFY2(leftOver.startsWith(ArquivoOrdenador + QStringLiteral(".~vedir.")) &&
                      leftOver.endsWith(QStringLiteral(".tmp")),
                  qPrintable(leftOver));
         SaveDataPacket(small, path, true);
@@ -891,13 +925,126 @@ class TestDataPacket : public QObject {
 
         // The validation log the same way: a temporary that nobody holds goes with the next save.
         const QString log = dir.filePath(QStringLiteral("ERROLOG.XML"));
-        writeBytes(log + QStringLiteral(".~Zz9Aa0.tmp"),
-                   "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET");
+        writeBytes(log + kOurTemporary, "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET");
         DataTable entries(RegistroLogFields());
         entries.open();
         SaveDataPacket(entries, log, true);
-        QVERIFY(!QFileInfo::exists(log + QStringLiteral(".~Zz9Aa0.tmp")));
+        QVERIFY(!QFileInfo::exists(log + kOurTemporary));
         QVERIFY(QFileInfo::exists(log));
+    }
+
+    // Before a save only this program's temporaries of that file go, and only those that nobody holds:
+    // other programs' files of like names stay untouched, and so does a temporary of ours that another
+    // process holds with a lock of either kind, also where the system grants no lease (another user's
+    // file, a network folder), or has open for writing without a lock (seen through a lease).
+    void aSaveRemovesOnlyItsOwnFreeTemporaries_data() {
+        QTest::addColumn<int>("way");    // a FileHeldElsewhere::Way, or -1: nobody holds it
+        QTest::addColumn<bool>("lease"); // false: the temporary another user's, leases refused
+        const int nobody = -1;
+        const int flock = int(FileHeldElsewhere::Way::Flock), posix = int(FileHeldElsewhere::Way::PosixLock);
+        QTest::newRow("held by nobody") << nobody << true;
+        QTest::newRow("held by nobody, no lease") << nobody << false;
+        QTest::newRow("held with flock") << flock << true;
+        QTest::newRow("held with flock, no lease") << flock << false;
+        QTest::newRow("held with a POSIX lock") << posix << true;
+        QTest::newRow("held with a POSIX lock, no lease") << posix << false;
+        QTest::newRow("open for writing") << int(FileHeldElsewhere::Way::OpenForWriting) << true;
+    }
+    void aSaveRemovesOnlyItsOwnFreeTemporaries() {
+        QFETCH(int, way);
+        QFETCH(bool, lease);
+        QTemporaryDir dir;
+        if (lease && !LeasesWork(dir.path())) QSKIP("this system grants no leases");
+        const QString log = dir.filePath(QStringLiteral("ERROLOG.XML"));
+        const QStringList others = {
+            QStringLiteral("ERROLOG.XML.~backup.tmp"), QStringLiteral("ERROLOG.XML.~Zz9Aa0.tmp"),
+            QStringLiteral("ERROLOG.XML.0badcafe.tmp"), QStringLiteral("ERROLOG.XML.~vedir.curto.tmp"),
+            QStringLiteral("ERROLOG.XML.~vedir.Zz9Aa0Bb1Cc2.tmp.bak")};
+        for (const QString& other : others)
+            writeBytes(dir.filePath(other), other.toUtf8());
+        const QString ours = log + kOurTemporary;
+        writeBytes(ours, "<?xml");
+        std::unique_ptr<FileHeldElsewhere> holder;
+        if (way >= 0) {
+            holder = std::make_unique<FileHeldElsewhere>(ours, FileHeldElsewhere::Way(way));
+            QVERIFY(holder->holds());
+        }
+        std::optional<WithoutRootPowers> noLease;
+        if (!lease) {
+            if (::geteuid() != 0) QSKIP("another user's file needs root to make");
+            QCOMPARE(::chown(QFile::encodeName(ours).constData(), 65534, 65534), 0);
+            noLease.emplace(WithoutRootPowers::Leases);
+            if (!noLease->works()) QSKIP("this thread cannot drop its capabilities");
+        }
+        DataTable entries(RegistroLogFields());
+        entries.open();
+        SaveDataPacket(entries, log, true);
+        noLease.reset();
+        QVERIFY(QFileInfo::exists(log));
+        QCOMPARE(QFileInfo::exists(ours), way >= 0);
+        for (const QString& other : others)
+            QCOMPARE(ReadAll(dir.filePath(other)), other.toUtf8());
+        QCOMPARE(folderEntries(dir.path()).size(), others.size() + 1 + (way >= 0 ? 1 : 0));
+    }
+
+    // The temporary is never readable by more people than the old file while it is written, and the new
+    // file takes the old one's exact permissions; a file that its user may not write is not replaced,
+    // also by a process of root's when it has no write permission bit at all.
+    void permissionsOfTheOldFile_data() {
+        QTest::addColumn<int>("mode");        // the old file's
+        QTest::addColumn<bool>("foreign");    // the old file another user's, written without root's override
+        QTest::addColumn<int>("widest");      // the temporary's permissions while it is written, at most
+        QTest::addColumn<QString>("refused"); // the reason, or empty
+        QTest::newRow("0600") << 0600 << false << 0600 << QString();
+        QTest::newRow("0640") << 0640 << false << 0600 << QString();
+        QTest::newRow("0604") << 0604 << false << 0600 << QString();
+        QTest::newRow("0200, write only") << 0200 << false << 0200 << QString();
+        QTest::newRow("0444, protected") << 0444 << false << 0 << SystemErrorText(EACCES);
+        QTest::newRow("0000") << 0000 << false << 0 << SystemErrorText(EACCES);
+        QTest::newRow("another user's 0644") << 0644 << true << 0 << SystemErrorText(EACCES);
+    }
+    void permissionsOfTheOldFile() {
+        QFETCH(int, mode);
+        QFETCH(bool, foreign);
+        QFETCH(int, widest);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("REGISTRO.XML"));
+        writeBytes(path, "anterior");
+        const QByteArray native = QFile::encodeName(path);
+        QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+        if (foreign && ::geteuid() == 0) QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        std::optional<WithoutRootPowers> asUser;
+        if (foreign) {
+            if (::geteuid() != 0) QSKIP("another user's file needs root to make");
+            asUser.emplace(WithoutRootPowers::PermissionBits);
+            if (!asUser->works()) QSKIP("this thread cannot drop its capabilities");
+        }
+        QString message;
+        try {
+            WholeFile file(path);
+            file.write("novo");
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(file.temporaryPath()).constData(), &st), 0);
+            QVERIFY2((st.st_mode & 07777 & ~mode_t(widest)) == 0,
+                     qPrintable(QString::number(st.st_mode & 07777, 8)));
+            file.commit();
+        } catch (const FileError& e) {
+            message = e.message();
+        }
+        asUser.reset();
+        QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("REGISTRO.XML")});
+        struct stat st;
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        if (refused.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(ReadAll(path), QByteArray("novo"));
+        } else {
+            QCOMPARE(message,
+                     QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, refused));
+            QCOMPARE(ReadAll(path), QByteArray("anterior"));
+        }
     }
 
     // Paths come from the configuration at every use; an empty register is created with its fields

@@ -3,6 +3,7 @@
 // at the points where it can arrive, and an error in the middle of a run.
 #include "ambientegeracao.h"
 #include "arquivostribunal.h"
+#include "heldfiles.h"
 
 #include "export/Geracao.h"
 #include "platform/dates.h"
@@ -16,6 +17,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kHoje = FormatDatePattern("dd/mm/yyyy", QDate::currentDate());
@@ -26,6 +30,15 @@ class TestGeracao : public QObject {
     std::unique_ptr<AmbienteGeracao> amb;
 
     QString esperado(const QString& caso, const QString& nome) { return FixturePath("geracao/" + caso + "/" + nome); }
+    // The message of the file error that stops a run of the monthly group (empty when none does).
+    QString erroDaExecucao(Geracao& g) {
+        try {
+            g.Gera(amb->mensal());
+        } catch (const FileError& e) {
+            return e.message();
+        }
+        return {};
+    }
     void registrosMinimos() {
         gravaRegistro(ArquivoUnidade, {{{"CNPJ", Value::text("12.345.678/0001-95")},
                                         {"NOME", Value::text("PREFEITURA MUNICIPAL DE VALE AZUL")}}});
@@ -612,7 +625,7 @@ private slots:
         QStringList mensagens;
         if (discoCheio)
             mensagens << "Erro de entrada/saída ao gravar o arquivo \"" + vedir +
-                             "Ordenado.txt\": " + SystemErrorText(ENOSPC);
+                             "Ordenado.txt\": " + SystemErrorText(ENOSPC) + ".";
         if (logImpedido)
             mensagens << "Não foi possível gravar o arquivo \"" + errolog + "\": o caminho é uma pasta.";
         mensagens << "Geração dos Arquivos Cancelada!!!";
@@ -650,6 +663,87 @@ private slots:
         amb->gera(g2, amb->opcoes(false, true));
         QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
         QCOMPARE(ReadAll(amb->exportado("Ordenado.txt")).count("\r\n"), 3);
+    }
+
+    // The output folder is made and opened at the run's start: one that cannot be made, or opened for
+    // its lock, stops the run there with its reason, before any file is created and before the window
+    // locks.
+    void folderThatCannotBeMade_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem"); // %1: the folder
+        const QString criar = "Não foi possível criar a pasta \"%1\": ";
+        QTest::newRow("no permission") << "semPermissao" << criar + SystemErrorText(EACCES) + ".";
+        QTest::newRow("a file named VEDIR") << "arquivo" << criar + SystemErrorText(EEXIST) + ".";
+        QTest::newRow("a folder that cannot be read")
+            << "ilegivel"
+            << "Não foi possível abrir a pasta \"%1\": " + SystemErrorText(EACCES) + ".";
+    }
+    void folderThatCannotBeMade() {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        registrosMinimos();
+        const QString vedir = amb->saidaNativa + "VEDIR";
+        const QByteArray saida = QFile::encodeName(amb->saidaNativa);
+        if (caso == "arquivo") {
+            QFile arquivo(vedir);
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        } else if (caso == "ilegivel") {
+            QVERIFY(QDir().mkdir(vedir));
+            QCOMPARE(::chmod(QFile::encodeName(vedir).constData(), 0333), 0);
+        } else {
+            QCOMPARE(::chmod(saida.constData(), 0555), 0);
+        }
+        std::optional<WithoutRootPowers> semPoder;
+        if (caso != "arquivo") {
+            semPoder.emplace(WithoutRootPowers::PermissionBits);
+            if (!semPoder->works()) QSKIP("this thread cannot drop its capabilities");
+        }
+        VistaTeste vista;
+        Geracao g(vista);
+        const QString erro = erroDaExecucao(g);
+        semPoder.reset();
+        QCOMPARE(::chmod(saida.constData(), 0755), 0);
+        QCOMPARE(erro, mensagem.arg(vedir));
+        QVERIFY(vista.linhas.isEmpty());
+        QVERIFY(!vista.travada);
+        QVERIFY(!g.emExecucao());
+        QCOMPARE(amb->dialogs.texts(), QStringList());
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(QDir(amb->saidaNativa).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 caso == "semPermissao" ? QStringList() : QStringList{"VEDIR"});
+        if (caso == "ilegivel") {
+            QCOMPARE(::chmod(QFile::encodeName(vedir).constData(), 0755), 0);
+            QCOMPARE(QDir(vedir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
+        }
+    }
+
+    // An export file that its user protected (no write permission, which binds root too) is not
+    // replaced: the run stops at it with the reason, as at any file that cannot be created, and the
+    // file keeps its content, with no temporary beside it.
+    void protectedExportFileStopsTheRun() {
+        registrosMinimos();
+        const QString vedir = amb->saidaNativa + "VEDIR/";
+        QVERIFY(QDir().mkpath(vedir));
+        const QString ordenado = amb->exportado("Ordenado.txt");
+        QFile antigo(ordenado);
+        QVERIFY(antigo.open(QIODevice::WriteOnly));
+        antigo.write("conteudo antigo\r\n");
+        antigo.close();
+        QCOMPARE(::chmod(QFile::encodeName(ordenado).constData(), 0444), 0);
+        VistaTeste vista;
+        Geracao g(vista);
+        const QString erro = erroDaExecucao(g);
+        QCOMPARE(erro, "Erro de entrada/saída ao criar o arquivo \"" + ordenado +
+                           "\": " + SystemErrorText(EACCES) + ".");
+        QCOMPARE(vista.nomes(), QStringList({"Unidade.txt", "Ordenado.txt"}));
+        QCOMPARE(QDir(vedir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({"Ordenado.txt", "Unidade.txt"}));
+        g.Cancela();
+        QCOMPARE(amb->dialogs.texts().last(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
+        QCOMPARE(ReadAll(ordenado), QByteArray("conteudo antigo\r\n"));
+        QCOMPARE(QDir(vedir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({"Ordenado.txt", "Unidade.txt"}));
     }
 
     void demoInstallation() {

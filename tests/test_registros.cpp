@@ -27,6 +27,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(JanelaFilha)
 Q_DECLARE_METATYPE(MsgIcon)
 
@@ -739,27 +741,51 @@ class TestRegistros : public QObject {
         QVERIFY(!FrmLegis);
     }
 
+    void unwritableRegister_data() {
+        QTest::addColumn<bool>("protegido"); // the file without write permission; else a folder in its place
+        QTest::newRow("a folder in the file's place") << false;
+        QTest::newRow("a file without write permission") << true;
+    }
     void unwritableRegister() {
+        QFETCH(bool, protegido);
         gravaRegistro(ArquivoOrdenador, {{{"NOME", Value::text("ANTIGO")}}});
+        const QString arquivo = caminho(ArquivoOrdenador);
+        const QByteArray antes = ReadAll(arquivo);
         TFrmRegistro* w = abre(JanelaFilha::Ordenador);
         w->btnalterar->click();
         digita(w, 0, "NOME", "NOVO");
-        // A folder in the file's place: the save fails.
-        QVERIFY(QFile::remove(caminho(ArquivoOrdenador)));
-        QVERIFY(QDir().mkdir(caminho(ArquivoOrdenador)));
+        // The save fails; a file that its user protected is refused as it is, by root too.
+        if (protegido) {
+            QCOMPARE(::chmod(QFile::encodeName(arquivo).constData(), 0444), 0);
+        } else {
+            QVERIFY(QFile::remove(arquivo));
+            QVERIFY(QDir().mkdir(arquivo));
+        }
         w->btnconfirmar->click();
         QCOMPARE(dialogos->shown.size(), 1);
         QVERIFY2(dialogos->shown[0].text.contains(ArquivoOrdenador), qPrintable(dialogos->shown[0].text));
         QCOMPARE(dialogos->shown[0].icon, MsgIcon::Error);
+        if (protegido) {
+            QVERIFY2(dialogos->shown[0].text.endsWith("\": permissão negada."),
+                     qPrintable(dialogos->shown[0].text));
+            QCOMPARE(ReadAll(arquivo), antes);
+            QCOMPARE(QDir(QFileInfo(arquivo).path())
+                         .entryList(QDir::Files | QDir::Hidden)
+                         .filter(ArquivoOrdenador),
+                     QStringList{ArquivoOrdenador});
+        }
         // The window stays in edit mode and still shows what was typed, so the user can save again.
         QVERIFY(!w->modoConsulta());
         QCOMPARE(w->DBGrid1->model(), static_cast<QAbstractItemModel*>(w->DsXml));
         QCOMPARE(celula(w, 0, "NOME"), QStringLiteral("NOVO"));
-        QVERIFY(QDir().rmdir(caminho(ArquivoOrdenador)));
+        if (protegido)
+            QCOMPARE(::chmod(QFile::encodeName(arquivo).constData(), 0644), 0);
+        else
+            QVERIFY(QDir().rmdir(arquivo));
         w->btnconfirmar->click();
         QCOMPARE(dialogos->texts().last(), QStringLiteral("Arquivo Salvo com Sucesso!"));
         DataTable t;
-        LoadDataPacket(t, caminho(ArquivoOrdenador));
+        LoadDataPacket(t, arquivo);
         QCOMPARE(t.asString("NOME"), QStringLiteral("NOVO"));
     }
 

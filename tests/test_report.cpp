@@ -9,19 +9,25 @@
 #include "platform/report.h"
 #include "platform/report_output.h"
 #include "platform/report_preview.h"
+#include "platform/systemerrors.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+#include <cerrno>
+
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace Report;
@@ -688,7 +694,23 @@ class TestReport : public QObject {
         put(file, old);
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
         put(file + QStringLiteral(".tmp"), users);
+        // Another program's temporary, of a name like this program's own.
+        put(file + QStringLiteral(".~Copia1.tmp"), users);
         const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        // A file that its user protected (no write permission) is not replaced, by root either.
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+        QString refused;
+        try {
+            SaveDocument(doc, format, path);
+        } catch (const FileError& e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused,
+                 QStringLiteral("Não foi possível gravar o arquivo \"%1\": permissão negada.").arg(file));
+        QCOMPARE(ReadAll(file), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
 
         // A disk that fills up: writes beyond 64 bytes fail.
         const QString message = FileErrorWithSizeLimit(64, [&] { SaveDocument(doc, format, path); });
@@ -708,7 +730,118 @@ class TestReport : public QObject {
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(ReadAll(file + QStringLiteral(".tmp")), users);
+        QCOMPARE(ReadAll(file + QStringLiteral(".~Copia1.tmp")), users);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), entries);
+    }
+
+    // The pages of a PNG save are one set: a shorter save leaves exactly its own pages (other files of
+    // like names stay, what killed saves left of the pages goes), and a save that fails on any page, the last
+    // one here, leaves every page of the earlier save as it was and no temporary.
+    void pngPagesAreOneSet() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Report.png"));
+        auto pages = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+        auto document = [](int count, bool noisyLast) {
+            Document doc;
+            doc.pages.resize(count);
+            for (int i = 0; i < count; ++i) {
+                DrawItem text;
+                text.rect = QRectF(20, 20, 100, 6);
+                text.text = QStringLiteral("PÁGINA %1 DE %2").arg(i + 1).arg(count);
+                doc.pages[i].items.append(text);
+            }
+            if (noisyLast) {
+                // A picture of noise: its page takes far more bytes than the others.
+                QImage noise(600, 600, QImage::Format_RGB32);
+                QRandomGenerator random(7);
+                for (int y = 0; y < noise.height(); ++y)
+                    for (int x = 0; x < noise.width(); ++x)
+                        noise.setPixel(x, y, random.generate() | 0xFF000000u);
+                DrawItem picture;
+                picture.kind = DrawItem::Kind::Image;
+                picture.rect = QRectF(10, 40, 190, 190);
+                picture.image = noise;
+                doc.pages.last().items.append(picture);
+            }
+            return doc;
+        };
+        for (const char* other : {"Report_0.png", "Report_01.png", "Report_7.png.bak", "Outro_5.png"}) {
+            QFile f(dir.filePath(QLatin1String(other)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QStringList others = pages();
+
+        QCOMPARE(SavePng(document(5, false), path).size(), 5);
+        QCOMPARE(pages().size(), others.size() + 5);
+        // What a killed save left of a page that goes (its earlier file kept under a temporary's name).
+        {
+            QFile left(dir.filePath(QStringLiteral("Report_5.png.~vedir.Zz9Aa0Bb1Cc2.tmp")));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+        }
+        const QStringList one = SavePng(document(1, false), path);
+        QCOMPARE(one, QStringList{dir.filePath(QStringLiteral("Report_1.png"))});
+        QStringList expected = others;
+        expected << QStringLiteral("Report_1.png");
+        expected.sort();
+        QCOMPARE(pages(), expected);
+
+        // An earlier save of four pages, then a save of three whose third page finds the disk full.
+        SavePng(document(4, false), path);
+        QMap<QString, QByteArray> before;
+        for (const QString& page : pages())
+            before[page] = ReadAll(dir.filePath(page));
+        QCOMPARE(before.size(), others.size() + 4);
+        const Document failing = document(3, true);
+        QTemporaryDir sizes;
+        const QStringList written = SavePng(failing, sizes.filePath(QStringLiteral("Report.png")));
+        const qint64 limit = QFileInfo(written[1]).size() + 1000;
+        QVERIFY(QFileInfo(written[2]).size() > limit);
+        const QString message = FileErrorWithSizeLimit(limit, [&] { SavePng(failing, path); });
+        QCOMPARE(message, QStringLiteral("Não foi possível gravar o arquivo \"%1\": arquivo grande demais.")
+                              .arg(dir.filePath(QStringLiteral("Report_3.png"))));
+        QCOMPARE(pages(), before.keys());
+        for (const QString& page : before.keys())
+            QVERIFY2(ReadAll(dir.filePath(page)) == before[page], qPrintable(page));
+    }
+
+    // A page that cannot take its name when the pages before it already have theirs (a rename that
+    // fails midway: here a page that is a mount point) puts the earlier pages back: the earlier set
+    // stays whole, byte for byte, and nothing else is left.
+    void pngSetPutsTheEarlierPagesBack() {
+        if (::geteuid() != 0) QSKIP("mounting needs root");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Report.png"));
+        Document doc;
+        doc.pages.resize(3);
+        SavePng(doc, path);
+        DrawItem text;
+        text.rect = QRectF(20, 20, 100, 6);
+        text.text = QStringLiteral("NOVA");
+        for (Page& page : doc.pages)
+            page.items.append(text);
+        const QString second = dir.filePath(QStringLiteral("Report_2.png"));
+        const QString source = dir.filePath(QStringLiteral("montada"));
+        QVERIFY(QFile::copy(second, source));
+        if (::mount(QFile::encodeName(source).constData(), QFile::encodeName(second).constData(), nullptr,
+                    MS_BIND, nullptr) != 0)
+            QSKIP("this machine does not mount for the tests");
+        auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(second).constData(), MNT_DETACH); });
+        const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QMap<QString, QByteArray> before;
+        for (const QString& entry : entries)
+            before[entry] = ReadAll(dir.filePath(entry));
+
+        QString message;
+        try {
+            SavePng(doc, path);
+        } catch (const FileError& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.")
+                              .arg(second, SystemErrorText(EBUSY)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), entries);
+        for (const QString& entry : entries)
+            QVERIFY2(ReadAll(dir.filePath(entry)) == before[entry], qPrintable(entry));
     }
 
     // The preview: 80 %, page navigation within bounds, and a search that finds and highlights every hit.

@@ -6,6 +6,7 @@
 // its own database and runs the driver into the given output folder (see ExecucaoFilha).
 #include "ambientegeracao.h"
 #include "arquivostribunal.h"
+#include "heldfiles.h"
 
 #include "export/Funcoes.h"
 #include "export/Geracao.h"
@@ -256,16 +257,23 @@ class TestSaida : public QObject {
         QTest::addColumn<int>("linhas");
         QTest::addColumn<qint64>("livres");
         QTest::addColumn<QString>("falha"); // "" when the file closes whole
-        QTest::newRow("whole") << 300 << qint64(-1) << "";
-        QTest::newRow("disk full in the middle, while writing") << 300 << qint64(100000) << "gravar";
-        QTest::newRow("disk full when the last lines go out") << 3 << qint64(1500) << "gravar";
-        QTest::newRow("no room at all") << 1 << qint64(0) << "gravar";
+        QTest::addColumn<QString>("nome");
+        const QString contas = "Contas.txt";
+        QTest::newRow("whole") << 300 << qint64(-1) << "" << contas;
+        QTest::newRow("disk full in the middle, while writing")
+            << 300 << qint64(100000) << "gravar" << contas;
+        QTest::newRow("disk full when the last lines go out") << 3 << qint64(1500) << "gravar" << contas;
+        QTest::newRow("no room at all") << 1 << qint64(0) << "gravar" << contas;
+        // The longest name a folder takes: the temporary's name is shortened to fit.
+        QTest::newRow("whole, a name of 255 bytes") << 3 << qint64(-1) << "" << QString(249, u'C') + "Ç.txt";
     }
     void channelFailure() {
         QFETCH(int, linhas);
         QFETCH(qint64, livres);
         QFETCH(QString, falha);
-        const QString caminho = saidaNativa + "Contas.txt";
+        QFETCH(QString, nome);
+        QVERIFY(QFile::encodeName(nome).size() <= 255);
+        const QString caminho = saidaNativa + nome;
         QFile antigo(caminho);
         QVERIFY(antigo.open(QIODevice::WriteOnly));
         antigo.write("conteudo antigo\r\n");
@@ -280,8 +288,7 @@ class TestSaida : public QObject {
             const QStringList aoLado = QDir(saidaNativa).entryList(QDir::Files);
             QCOMPARE(aoLado.size(), 2);
             for (const QString& n : aoLado) {
-                QVERIFY2(n == "Contas.txt" || (n.startsWith("Contas.txt.") && !n.endsWith(".txt")),
-                         qPrintable(n));
+                QVERIFY2(n == nome || (n.startsWith(nome.left(200)) && n.endsWith(".tmp")), qPrintable(n));
             }
             for (int i = 0; i < linhas; ++i)
                 canal.writeLine(linha);
@@ -290,7 +297,7 @@ class TestSaida : public QObject {
         } catch (const FileError& e) {
             erro = e.message();
         }
-        QCOMPARE(QDir(saidaNativa).entryList(QDir::Files), QStringList{"Contas.txt"});
+        QCOMPARE(QDir(saidaNativa).entryList(QDir::Files), QStringList{nome});
         if (falha.isEmpty()) {
             QVERIFY2(erro.isEmpty(), qPrintable(erro));
             QCOMPARE(QFileInfo(caminho).size(), qint64(linhas) * 1000);
@@ -503,17 +510,34 @@ class TestSaida : public QObject {
 
         p.kill();
         QVERIFY(p.waitForFinished());
-        // The lock file and a temporary that earlier versions left in the folder go with the leftovers.
-        for (const char* antigo : {".vedir.lock", "Liquida.txt.0123abcd.tmp"}) {
-            QFile f(vedir() + antigo);
+        // Other programs' files of names like the temporaries' stay as they are, and so does a
+        // temporary of this program's name that another process holds.
+        QMap<QString, QByteArray> outros;
+        for (const char* nome :
+             {".vedir.lock", "Liquida.txt.0123abcd.tmp", "notas.txt.~abc123.tmp",
+              "relatorio.txt.0badcafe.tmp", "Contas.txt.~backup.tmp", "Nota.txt.~Ab12Cd.tmp"}) {
+            outros[nome] = "de outro programa: " + QByteArray(nome);
+            QFile f(vedir() + nome);
             QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(outros[nome]);
         }
+        const QString preso = "Liquida.txt.~vedir.Zz9Aa0Bb1Cc2.tmp";
+        outros[preso] = "de outro processo";
+        {
+            QFile f(vedir() + preso);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(outros[preso]);
+        }
+        FileHeldElsewhere outro(vedir() + preso, FileHeldElsewhere::Way::PosixLock);
+        QVERIFY(outro.holds());
         amb->dialogs.shown.clear();
         g.Gera(opcoesMensais(saidaNativa));
         QCOMPARE(amb->dialogs.texts(), QStringList{"Arquivos Gerados com Erro!"});
         QCOMPARE(vista.linhas.size(), 26);
         COMPARE_FILE(vedir() + "Empenho.txt", FixturePath("empenhos/consolidado/Empenho.txt"));
-        QCOMPARE(estranhos(vedir()), QStringList());
+        QCOMPARE(estranhos(vedir()), outros.keys());
+        for (auto [nome, dados] : outros.asKeyValueRange())
+            QCOMPARE(ReadAll(vedir() + nome), dados);
     }
 
     // The lock of a folder is the folder's own: nothing is made in it, a second lock of this process

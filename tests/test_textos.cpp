@@ -228,16 +228,16 @@ class TestTextos : public QObject {
         const QString sobArquivo = arquivo + QStringLiteral("/Orcamto.txt");
         QCOMPARE(fileError([&] { canal.rewrite(sobArquivo); }),
                  QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": uma parte do caminho não é "
-                                "uma pasta")
+                                "uma pasta.")
                      .arg(sobArquivo));
         const QString semPasta = dir.filePath(QStringLiteral("NAO/Orcamto.txt"));
         QCOMPARE(
             fileError([&] { canal.rewrite(semPasta); }),
-            QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": arquivo ou pasta inexistente")
+            QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": arquivo ou pasta inexistente.")
                 .arg(semPasta));
         const QString pasta = dir.filePath(QStringLiteral("PASTA"));
         QCOMPARE(fileError([&] { canal.rewrite(pasta); }),
-                 QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": o caminho é uma pasta")
+                 QStringLiteral("Erro de entrada/saída ao criar o arquivo \"%1\": o caminho é uma pasta.")
                      .arg(pasta));
 
         // A full disk and a file size limit, as root too.
@@ -249,7 +249,7 @@ class TestTextos : public QObject {
         TextFileChannel::simulateFullDisk(-1);
         QCOMPARE(
             semEspaco,
-            QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": não há espaço livre no disco")
+            QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": não há espaço livre no disco.")
                 .arg(cheio));
         const QString grande = dir.filePath(QStringLiteral("Grande.txt"));
         const QString mensagem = FileErrorWithSizeLimit(100, [&] {
@@ -259,7 +259,7 @@ class TestTextos : public QObject {
             canal.close();
         });
         QCOMPARE(mensagem,
-                 QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": arquivo grande demais")
+                 QStringLiteral("Erro de entrada/saída ao gravar o arquivo \"%1\": arquivo grande demais.")
                      .arg(grande));
 
         DataTable t({{QStringLiteral("NOME"), FieldType::String, 10}});

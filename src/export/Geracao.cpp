@@ -219,19 +219,28 @@ void Geracao::Gera(const OpcoesGeracao& op) {
         throw AppError(QStringLiteral("O ano do exercício gravado no banco de dados (\"%1\") não é um ano válido.").arg(ano));
     if (!digitos(entidade, 2)) throw AppError(QStringLiteral("Entidade inválida: \"%1\".").arg(op.entidade));
     // One run at a time writes into an output folder: a second one is refused before anything is
-    // locked or written. A folder that cannot be made or locked is left to the channel, which reports
-    // it when the first file is created.
+    // locked or written. A folder that cannot be made or opened stops the run, with its reason,
+    // before any file is created; on a file system without locks the run goes on unlocked.
     const QString pasta = NativePath(pastaExportacao());
-    if (!QFileInfo(pasta).isDir()) QDir().mkdir(pasta);
-    if (m_trava.lock(pasta) == FolderLock::Result::Busy) {
-        QString mostrada = QDir::cleanPath(pasta);
+    const QString mostrada = QDir::cleanPath(pasta);
+    if (const QString falha = FolderLock::make(pasta); !falha.isEmpty())
+        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(mostrada, falha));
+    const FolderLock::Result trava = m_trava.lock(pasta);
+    if (trava == FolderLock::Result::Failed)
+        throw FileError(
+            QStringLiteral("Não foi possível abrir a pasta \"%1\": %2.").arg(mostrada, m_trava.failure()));
+    if (trava == FolderLock::Result::Busy) {
         aviso(QStringLiteral("A pasta \"%1\" está sendo usada por outra geração de arquivos. Aguarde o fim "
                              "dela e gere os arquivos novamente.")
                   .arg(mostrada));
         return;
     }
-    // Temporaries that an interrupted run left behind; while the folder is held no other run writes one.
-    if (m_trava.isLocked()) TextFileChannel::removeLeftovers(pasta);
+    // The temporaries that a killed run left of the files this run writes (those that nobody holds).
+    QStringList nomes;
+    for (const Gerador& g : OrdemExecucao())
+        if (g.anual ? op.anual : op.mensal) nomes << QString::fromLatin1(g.arquivo);
+    nomes.removeDuplicates();
+    TextFileChannel::removeLeftovers(pasta, nomes);
     Mes = mes;
     AnoExercicio = ano;
     UltimoDia = ultimo;

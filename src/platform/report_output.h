@@ -45,8 +45,10 @@ QString DefaultOutputPath(OutputFormat format);
 
 // Writes the document in a format; returns the files written (PNG writes one file per page:
 // "name_1.png", "name_2.png", ... beside the path given). Each file is replaced whole (see
-// wholefile.h): a save that fails leaves the old file as it was. Raises FileError naming the file
-// when a file cannot be written, AppError when the format is not available in this build.
+// wholefile.h): a save that fails leaves the old file as it was. The pages of a PNG save are one set:
+// all of them are replaced or none, and after the save the numbered pages of that name are exactly the
+// new ones (those of an earlier, longer save go). Raises FileError naming the file when a file cannot
+// be written, AppError when the format is not available in this build.
 QStringList SaveDocument(const Document& doc, OutputFormat format, const QString& path);
 
 void SavePdf(const Document& doc, const QString& path);

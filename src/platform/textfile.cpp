@@ -7,19 +7,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// What earlier versions left in the folder: their lock file (the lock is now the folder's own) and
-// their temporaries ("<name>.<8 hex digits>.tmp").
-const char* const kOldLockName = ".vedir.lock";
-const QRegularExpression kOldTemporary(QStringLiteral("^.+\\.[tT][xX][tT]\\.[0-9a-f]{8}\\.tmp$"));
 constexpr qsizetype kBufferSize = 1 << 16;
 qint64 g_freeBytes = -1;
 } // namespace
@@ -41,7 +37,7 @@ void TextFileChannel::fail(const WholeFileError& error) {
     const QString what = QString::fromLatin1(kWhat[static_cast<int>(error.step())]);
     const QString reason = error.reason().isEmpty() ? SystemErrorText(EIO) : error.reason();
     throw FileError(
-        QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3").arg(what, m_path, reason));
+        QStringLiteral("Erro de entrada/saída ao %1 o arquivo \"%2\": %3.").arg(what, m_path, reason));
 }
 
 void TextFileChannel::rewrite(const QString& nativePath) {
@@ -90,15 +86,10 @@ void TextFileChannel::close() {
     m_file.reset();
 }
 
-void TextFileChannel::removeLeftovers(const QString& nativeFolder) {
+void TextFileChannel::removeLeftovers(const QString& nativeFolder, const QStringList& fileNames) {
     const QDir pasta(nativeFolder);
-    const QStringList nomes = pasta.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& nome : nomes) {
-        const bool temporario =
-            WholeFile::fileOfTemporary(nome).endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-        if (temporario || kOldTemporary.match(nome).hasMatch() || nome == QLatin1String(kOldLockName))
-            QFile::remove(pasta.filePath(nome));
-    }
+    for (const QString& nome : fileNames)
+        WholeFile::removeLeftovers(pasta.filePath(nome));
 }
 
 void TextFileChannel::simulateFullDisk(qint64 freeBytes) {
@@ -110,15 +101,28 @@ FolderLock::Result FolderLock::lock(const QString& nativeFolder) {
     // The lock is taken on the folder itself, so nothing is made in it. It belongs to this open
     // description of the folder: another process, or another FolderLock of this one, opens its own and
     // is refused; the system lets it go when the descriptor closes, also when the process is killed.
+    m_failure.clear();
     const int fd = ::open(QFile::encodeName(nativeFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Result::Failed;
+    if (fd < 0) {
+        m_failure = SystemErrorText(errno);
+        return Result::Failed;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int erro = errno;
         ::close(fd);
-        return erro == EWOULDBLOCK ? Result::Busy : Result::Failed;
+        return erro == EWOULDBLOCK ? Result::Busy : Result::NoLocks;
     }
     m_fd = fd;
     return Result::Locked;
+}
+
+QString FolderLock::make(const QString& nativeFolder) {
+    const QByteArray pasta = QFile::encodeName(nativeFolder);
+    if (::mkdir(pasta.constData(), 0777) == 0) return {};
+    const int erro = errno;
+    struct stat st;
+    if (erro == EEXIST && ::stat(pasta.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    return SystemErrorText(erro);
 }
 
 void FolderLock::unlock() {

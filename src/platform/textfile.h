@@ -2,13 +2,16 @@
 // A text file written line by line through a buffer: each line in Windows-1252 followed by CR LF.
 // The file is replaced whole (see WholeFile): the lines go to a temporary beside it, which takes the
 // file's name only when it is closed whole; a file of that name is replaced at that moment and not
-// before. A failure to create, write or close raises FileError naming the file, in the channel's own
-// words; the temporary is then removed and a previous file of that name stays as it was.
+// before, and one that its user may not write is not replaced (the creation fails). A failure to
+// create, write or close raises FileError in the channel's own words, «Erro de entrada/saída ao
+// criar|gravar|fechar o arquivo "<path>": <reason>.»; the temporary is then removed and a previous file
+// of that name stays as it was.
 //
 // FolderLock holds a folder for one writer at a time, with a lock that the operating system releases
 // when the process ends, however it ends; it leaves nothing in the folder.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,10 +34,10 @@ class TextFileChannel {
     bool isOpen() const { return m_file != nullptr; }
     QString fileName() const { return m_path; }
 
-    // Removes the temporaries of export files that an interrupted process left in a folder (a path of
-    // this machine), and what earlier versions left there (their lock file and temporaries).
-    // Only safe while no other writer uses the folder (see FolderLock).
-    static void removeLeftovers(const QString& nativeFolder);
+    // Removes the temporaries that killed writers left of the files of these names in a folder (a path
+    // of this machine), as each file's own save does (see WholeFile): only the temporaries of those
+    // names, and only the ones no process holds; nothing else in the folder.
+    static void removeLeftovers(const QString& nativeFolder, const QStringList& fileNames);
     // Makes writes fail as on a full disk once this many more bytes are written, over all files;
     // a negative value switches it off (the default). For tests of write failures.
     static void simulateFullDisk(qint64 freeBytes);
@@ -49,17 +52,24 @@ class TextFileChannel {
 
 class FolderLock {
   public:
-    enum class Result { Locked, Busy, Failed };
+    // Locked; Busy while another process (or another lock of this process) holds it; NoLocks when the
+    // folder's file system keeps no locks (nothing is held); Failed when the folder cannot be opened.
+    enum class Result { Locked, Busy, NoLocks, Failed };
     FolderLock() = default;
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() { unlock(); }
-    // Takes the lock of a folder (a path of this machine): Busy while another process (or another
-    // lock of this process) holds it, Failed when the folder cannot be opened or locked.
+    // Takes the lock of a folder (a path of this machine).
     Result lock(const QString& nativeFolder);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
+    // Why the last lock() failed, in Portuguese.
+    const QString& failure() const { return m_failure; }
+    // Makes a folder (one level) where there is none: empty when the folder is there, else the reason
+    // in Portuguese (a file of that name: «o arquivo já existe»).
+    static QString make(const QString& nativeFolder);
 
   private:
     int m_fd = -1; // the folder itself, open for the lock
+    QString m_failure;
 };

@@ -1,17 +1,36 @@
 #pragma once
 // Replacing a file whole: every save of the program goes through here.
 //
-// The new content goes to a temporary file of its own beside the file ("<name>.~XXXXXX.tmp", six
-// letters or digits chosen at random and created only when no file has that name), which takes the
-// file's name only once it is complete and on the disk. So the file is always either the old one or
-// the whole new one: on any failure the temporary is removed and the old file stays as it was. The
-// new file keeps the permissions of the one it replaces; a name that is a link replaces the file the
-// link points to, and the link stays.
+// The new content goes to a temporary file of its own beside the file, "<name>.~vedir.XXXXXXXXXXXX.tmp"
+// (twelve letters or digits chosen at random; the name shortened first where the whole would pass the
+// 255 bytes a name may have), created only when no file has that name. It takes the file's name only
+// once it is complete and on the disk. So the file is always either the old one or the whole new one:
+// on any failure the temporary is removed and the old file stays as it was.
 //
-// The process that writes a temporary holds a lock on it until it is renamed; the system drops the
-// lock when the process ends, however it ends. Each save first removes the temporaries of earlier
-// saves of the same file that nobody holds (left by a save that was killed on the way), and no other
-// file.
+// Permissions. While it is written the temporary is readable by its owner alone, and only where the
+// old file is readable by its owner (mode 0600 or 0200; a new file's is 0666 less the umask). At the
+// commit it takes the owner and group of the old file where this process may give them (otherwise the
+// file becomes this process's) and exactly the old file's permissions. A file that its user may not
+// write is not replaced: the save stops with «permissão negada» before anything is made when the system
+// says this process may not write it (access with the effective ids; a read-only file system gives its
+// own reason), and also when the file has no write permission bit at all, for anybody: the user has
+// protected it, and a process of root's, which the system lets write anything, respects that too. The
+// same test is made again at the commit.
+//
+// Links. A name that is a symbolic link is followed link after link (a relative one from the folder of
+// the link that holds it; more than 40 fail with «vínculos simbólicos demais no caminho»); the file at
+// the end of the chain is replaced, or created where the last link names no file, and the links stay.
+//
+// Clean-up. The writer holds its temporary until the rename with two locks: flock, and an open-file-
+// description write lock on the whole file (fcntl F_OFD_SETLK), which is the one that reaches other
+// machines on a network folder; the system lets both go when the process ends, however it ends. A file
+// system without locks does not stop the save. Before each save, the temporaries of the same file that
+// a killed save left are removed: names of the form above for that file, and of those only the ones
+// held by nobody: this process takes both locks itself (its fcntl lock also meets the classic POSIX
+// locks of other processes) and, where the system grants it, a write lease, which shows that no other
+// process has the file open. A lease refused for another reason than that (not the owner, a network
+// file system) leaves the decision to the locks; a file system without locks lets nothing be removed.
+// The name is checked to be still the same file just before it is removed. Every other file stays.
 //
 // Failures raise WholeFileError, a FileError with «Não foi possível gravar o arquivo "<name>":
 // <reason>.», the reason in Portuguese (see systemerrors.h).
@@ -19,8 +38,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QIODevice;
 
@@ -41,8 +62,8 @@ class WholeFileError : public FileError {
 
 class WholeFile {
   public:
-    // Reserves the temporary of the file at nativePath (a path of this machine); shownName names the
-    // file in messages (the path when empty).
+    // Reserves the temporary of the file at nativePath (a path of this machine), after removing what
+    // killed saves of that file left; shownName names the file in messages (the path when empty).
     explicit WholeFile(const QString& nativePath, const QString& shownName = {});
     // Not committed: the temporary is removed, the file stays as it was.
     ~WholeFile();
@@ -57,7 +78,8 @@ class WholeFile {
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
     void write(const char* data, qsizetype size);
 
-    // Puts the temporary on the disk with the old file's permissions and gives it the file's name.
+    // Puts the temporary on the disk with the old file's owner and permissions and gives it the file's
+    // name.
     void commit();
     // Gives up: removes the temporary and raises FileError with the reason; without one, the reason
     // of a failed write through device(), if any.
@@ -65,16 +87,50 @@ class WholeFile {
 
     // The whole write of a content held in memory.
     static void replace(const QString& nativePath, const QByteArray& bytes, const QString& shownName = {});
-    // The name of the file whose temporary a name in a folder is; empty when it is no temporary.
-    static QString fileOfTemporary(const QString& name);
+    // Removes what killed saves of the file at nativePath left (as the constructor does).
+    static void removeLeftovers(const QString& nativePath);
 
   private:
+    friend class WholeFileSet;
     class Device;
+    void prepare(); // all of commit() but the rename
+    int takeName(); // the rename: 0, or the system's reason
+    void finish();  // after the rename
     void discard();
-    QString m_path;      // the file to replace (the target of a link)
+    QString m_path;      // the file to replace (the end of a chain of links)
     QString m_shownName; // the file as messages name it
     QByteArray m_temporary;
     int m_fd = -1;
+    bool m_prepared = false;
     WholeFileError::Step m_step = WholeFileError::Step::Create;
     std::unique_ptr<Device> m_device;
+};
+
+// Several files replaced as one set (a report's pages saved as pictures): all of them or none. Every
+// new file is written and put on the disk first; only then does each take its name, and after that the
+// files to remove go. A failure before the first rename leaves every file as it was. A rename or a
+// removal that fails midway puts the earlier files back: each of them is kept under a temporary's name
+// (a hard link, held as a temporary is) until the set is in place. Where the file system makes no hard
+// links, such a failure (rare: the files are already on the disk) leaves the files renamed until then.
+class WholeFileSet {
+  public:
+    WholeFileSet();
+    ~WholeFileSet(); // not committed: every temporary is removed, every file stays as it was
+    WholeFileSet(const WholeFileSet&) = delete;
+    WholeFileSet& operator=(const WholeFileSet&) = delete;
+
+    // A file of the set, to be written through the WholeFile given back.
+    WholeFile& add(const QString& nativePath, const QString& shownName = {});
+    // A file that goes when the set is committed. One that its user may not write is refused here, as a
+    // file to replace is.
+    void remove(const QString& nativePath, const QString& shownName = {});
+    void commit();
+
+  private:
+    struct Removed {
+        QByteArray path;
+        QString shownName;
+    };
+    std::vector<std::unique_ptr<WholeFile>> m_files;
+    std::vector<Removed> m_removed;
 };
