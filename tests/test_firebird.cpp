@@ -1,5 +1,6 @@
-// The database connection: the text every column type reads as, bound parameters, selectable
-// procedures, transactions and the database's own error messages.
+// The database connection: the text every column type reads as, texts without a set (NONE) on either
+// connection set, bound parameters, selectable procedures, transactions and the database's own error
+// messages.
 #include "testenv.h"
 
 #include "platform/dates.h"
@@ -17,6 +18,7 @@ class TestFirebird : public QObject {
     Q_OBJECT
     TestEnv env;
     QString database;
+    QString noneDatabase; // of default set NONE: its texts are Windows-1252 bytes
     ConnectionParams params;
 
     // The transactions and statements that the connection holds in the database, besides the ones
@@ -45,6 +47,8 @@ private slots:
     void initTestCase() {
         database = env.root() + QStringLiteral("tipos.fdb");
         CreateFixtureDatabase(database, {QStringLiteral("firebird/types.sql")});
+        noneDatabase = env.root() + QStringLiteral("none.fdb");
+        CreateFixtureDatabase(noneDatabase, {QStringLiteral("firebird/none.sql")}, DatabaseCharset::None);
         params.database = database;
         params.user = QStringLiteral("MOBRANTE");
         params.password = QStringLiteral("mubz");
@@ -157,6 +161,45 @@ private slots:
         QCOMPARE(row(r, 1, {"NOME", "CODIGO", "TEXTO"}),
                  QStringList({QString::fromUtf8("Ação São João – Ñandú"), "ab   ",
                               QString::fromUtf8("Memorial descritivo: atenção")}));
+    }
+
+    // Texts without a set (NONE) are Windows-1252 bytes whatever the connection's set: a CHAR(n) reads as
+    // its n characters, a VARCHAR and a text blob as stored, and a text bound to a mark compared with
+    // such a column goes as those bytes, so it finds the accented row and no other.
+    void textsWithoutSet_data() {
+        QTest::addColumn<QString>("conjunto");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("largura");
+        for (const char* conjunto : {"WIN1252", "UTF8"}) {
+            QTest::addRow("CHAR on %s", conjunto) << conjunto << "CODIGO" << QString::fromUtf8("NÍVEL ") << 6;
+            QTest::addRow("VARCHAR on %s", conjunto)
+                << conjunto << "NOME" << QString::fromUtf8("Ação – 10 €") << 30;
+            QTest::addRow("text blob on %s", conjunto)
+                << conjunto << "TEXTO" << QString::fromUtf8("Memória: atenção") << 0;
+        }
+    }
+    void textsWithoutSet() {
+        QFETCH(QString, conjunto);
+        QFETCH(QString, coluna);
+        QFETCH(QString, texto);
+        QFETCH(int, largura);
+        ConnectionParams p = params;
+        p.database = noneDatabase;
+        p.charset = conjunto;
+        FbConnection c;
+        c.attach(p);
+        auto lido = c.openQuery(QStringLiteral("SELECT %1 FROM TEXTOS_NONE WHERE ID = 1").arg(coluna));
+        QVERIFY(lido->next());
+        QCOMPARE(lido->value(0).asString(), texto);
+        QCOMPARE(lido->fields()[0].width, largura);
+        lido.reset();
+        auto achados = c.openQuery(QStringLiteral("SELECT ID FROM TEXTOS_NONE WHERE %1 = ?").arg(coluna),
+                                   {Value::text(texto)});
+        QStringList ids;
+        while (achados->next())
+            ids << achados->value(0).asString();
+        QCOMPARE(ids, QStringList{"1"});
     }
 
     // What only a UTF8 connection shows: a literal CHAR, names, characters that WIN1252 lacks, a

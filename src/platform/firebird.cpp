@@ -82,22 +82,23 @@ unsigned bytesPerChar(unsigned charset) {
     return charset == kCharsetUtf8 ? 4 : charset == kCharsetUnicodeFss ? 3 : 1;
 }
 
-// A text (a column, a blob, a name) in the set it comes in. Bytes without a set (NONE) are taken as
-// the connection's set writes them.
-QString decodeText(unsigned charset, unsigned connection, const char* data, qsizetype size) {
-    if (charset == kCharsetNone) charset = connection;
+// A text (a column, a blob, a name) in the set it comes in: the connection's, or NONE. Bytes without a
+// set (NONE) are Windows-1252 whatever the connection's set: Firebird hands them over as they were
+// stored, and the accounting databases that keep texts without a set keep them as Windows wrote them.
+QString decodeText(unsigned charset, const char* data, qsizetype size) {
     return isUtf8(charset) ? QString::fromUtf8(data, size) : cp1252::decode(data, size);
 }
 
+// A text in a set: the connection's, or NONE (Windows-1252 bytes, as decodeText reads them).
 QByteArray encodeText(unsigned charset, const QString& text) {
     return isUtf8(charset) ? text.toUtf8() : cp1252::encode(text);
 }
 
 // A CHAR(n) value: exactly its n characters, its own trailing blanks included. In a multi-byte set
 // the database pads the value with blanks up to n times the widest character's bytes; those blanks
-// beyond the n characters are no part of it.
-QString fixedText(unsigned charset, unsigned connection, const char* data, unsigned length) {
-    QString s = decodeText(charset, connection, data, length);
+// beyond the n characters are no part of it. A CHAR(n) without a set is n bytes.
+QString fixedText(unsigned charset, const char* data, unsigned length) {
+    QString s = decodeText(charset, data, length);
     const unsigned perChar = bytesPerChar(charset);
     if (perChar == 1) return s;
     qsizetype characters = s.size();
@@ -154,13 +155,25 @@ void appendTpb(IXpbBuilder* tpb, ThrowStatusWrapper* st, const TransactionDesc& 
     }
 }
 
+// Whether Firebird describes a mark as a text without a set: compared with, or stored into, a text of
+// set NONE (a numeric or date mark reports set 0 too, and is no text).
+bool textWithoutSet(IMessageMetadata* declared, unsigned i) {
+    Status st;
+    const unsigned type = declared->getType(&st, i) & ~1u;
+    const bool text =
+        type == SQL_TEXT || type == SQL_VARYING || (type == SQL_BLOB && declared->getSubType(&st, i) == 1);
+    return text && declared->getCharSet(&st, i) == kCharsetNone;
+}
+
 // Input message for the "?" marks of a statement, typed after the values given.
 struct InputMessage {
     FbRef<IMessageMetadata> meta;
     QByteArray buffer;
 };
 
-// Texts are encoded and declared in the connection's character set; bytes travel as OCTETS.
+// Texts are encoded and declared in the connection's character set, but where Firebird describes the
+// mark as a text without a set (NONE): there they go as Windows-1252 bytes declared NONE, which the
+// database takes as they are, as it stores them. Bytes travel as OCTETS.
 void buildInput(IStatement* stmt, const QVector<Value>& params, unsigned charset, InputMessage& in) {
     Status st;
     FbRef<IMessageMetadata> declared(stmt->getInputMetadata(&st));
@@ -171,6 +184,9 @@ void buildInput(IStatement* stmt, const QVector<Value>& params, unsigned charset
         in.meta = std::move(declared);
         return;
     }
+    QVector<unsigned> textSets(count, charset);
+    for (unsigned i = 0; i < count; ++i)
+        if (textWithoutSet(declared.get(), i)) textSets[i] = kCharsetNone;
     FbRef<IMetadataBuilder> builder(declared->getBuilder(&st));
     declared.reset();
     QVector<QByteArray> texts(count);
@@ -180,10 +196,10 @@ void buildInput(IStatement* stmt, const QVector<Value>& params, unsigned charset
         case Value::Kind::Null: break; // keeps the declared type; only the null flag is set
         case Value::Kind::Text:
         case Value::Kind::Blob:
-            texts[i] = v.kind() == Value::Kind::Blob ? v.asBytes() : encodeText(charset, v.asString());
+            texts[i] = v.kind() == Value::Kind::Blob ? v.asBytes() : encodeText(textSets[i], v.asString());
             builder->setType(&st, i, SQL_VARYING + 1);
             builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(1, texts[i].size())));
-            builder->setCharSet(&st, i, v.kind() == Value::Kind::Blob ? kCharsetOctets : charset);
+            builder->setCharSet(&st, i, v.kind() == Value::Kind::Blob ? kCharsetOctets : textSets[i]);
             break;
         case Value::Kind::Integer:
         case Value::Kind::Boolean:
@@ -377,7 +393,6 @@ bool FbCursor::next() {
 
 void FbCursor::decodeRow() {
     const char* buf = m_buffer.constData();
-    const unsigned connection = m_connection->m_charset;
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
         Value& out = m_row[i];
@@ -389,13 +404,13 @@ void FbCursor::decodeRow() {
         switch (c.type) {
         case SQL_TEXT:
             out = c.charset == kCharsetOctets ? Value::blob(QByteArray(data, c.length))
-                                              : Value::text(fixedText(c.charset, connection, data, c.length));
+                                              : Value::text(fixedText(c.charset, data, c.length));
             break;
         case SQL_VARYING: {
             ISC_USHORT len;
             std::memcpy(&len, data, sizeof len);
             out = c.charset == kCharsetOctets ? Value::blob(QByteArray(data + 2, len))
-                                              : Value::text(decodeText(c.charset, connection, data + 2, len));
+                                              : Value::text(decodeText(c.charset, data + 2, len));
             break;
         }
         case SQL_SHORT: {
@@ -462,9 +477,8 @@ void FbCursor::decodeRow() {
                 else break;
             }
             finish(blob, [&](IBlob& x) { x.close(&st); });
-            out = c.subType == 1
-                      ? Value::text(decodeText(c.charset, connection, bytes.constData(), bytes.size()))
-                      : Value::blob(bytes);
+            out = c.subType == 1 ? Value::text(decodeText(c.charset, bytes.constData(), bytes.size()))
+                                 : Value::blob(bytes);
             break;
         }
         default: out = Value(); break;
@@ -650,7 +664,7 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
             cursor->m_columns.append(c);
             FieldDef f;
             const char* alias = meta->getAlias(&st, i);
-            f.name = decodeText(m_charset, m_charset, alias, static_cast<qsizetype>(std::strlen(alias)));
+            f.name = decodeText(m_charset, alias, static_cast<qsizetype>(std::strlen(alias)));
             f.type = fieldTypeOf(c.type, c.scale, c.subType);
             // The width in characters: the message holds a text's longest form in bytes.
             f.width = (c.type == SQL_TEXT || c.type == SQL_VARYING)
