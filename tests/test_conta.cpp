@@ -3,7 +3,8 @@
 // account tables in one transaction (and rolling everything back when one update fails), the cancel,
 // the search of the list by code or title with bound texts, the search window over the chart, and
 // the chart file missing; both list models hold to Qt's model contract, every column can be widened,
-// and a search text that the database's code page cannot hold is refused with a message.
+// a search text that the database's code page cannot hold is refused with a message, and an accented
+// title is found on a database of set NONE on either connection set.
 #include "testenv.h"
 
 #include "platform/paths.h"
@@ -647,6 +648,26 @@ class TestConta : public QObject {
         QVERIFY(!DM->Conexao.inTransaction());
         QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
         QVERIFY(m_dialogs->shown.isEmpty());
+    }
+
+    // On a database of set NONE (Windows-1252 bytes) the search by title finds an accented title, and
+    // only where the accents match, on either connection set.
+    void pesquisa_acentuada_data() {
+        QTest::addColumn<QString>("conjunto");
+        QTest::newRow("WIN1252") << "WIN1252";
+        QTest::newRow("UTF8") << "UTF8";
+    }
+    void pesquisa_acentuada() {
+        QFETCH(QString, conjunto);
+        m_env = std::make_unique<TestEnv>();
+        m_env->createDatabase({QStringLiteral("conta/data.sql")}, QStringLiteral("2013"),
+                              DatabaseCharset::None);
+        m_env->writeIni({"Ano=2013", "Caminho_Base_Dados=" + m_env->root(), "Charset_Banco=" + conjunto});
+        m_env->openDataModule();
+        QCOMPARE(ClassificacaoContas::pesquisa(QString::fromUtf8("MOVIMENTAÇÃO"), false),
+                 QStringLiteral("311"));
+        QCOMPARE(ClassificacaoContas::pesquisa(QStringLiteral("MOVIMENTACAO"), false), QString());
+        QCOMPARE(ClassificacaoContas::pesquisa(QStringLiteral("1112002"), true), QStringLiteral("1112002"));
     }
 
     // Both list models keep Qt's model contract (checked at every signal, a breach ends the test)

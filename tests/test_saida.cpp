@@ -189,23 +189,30 @@ class TestSaida : public QObject {
 
     // A connection in UTF8 writes the very files and log that the default WIN1252 writes: the
     // commitments fixture (accented names, the literal 'NÃO CONSTA' of the invoices' query) against
-    // its expected files too, and the demo municipality's two groups with every file.
+    // its expected files too, and the demo municipality's two groups with every file; both again on a
+    // database of set NONE, whose Windows-1252 bytes meet the queries' literals and casts.
     void utf8ConnectionWritesTheSameFiles_data() {
         QTest::addColumn<QStringList>("scripts");
         QTest::addColumn<bool>("anual");
         QTest::addColumn<QString>("esperados"); // folder of the expected files under fixtures/
-        QTest::newRow("commitments fixture") << kScripts << false << "empenhos/consolidado/";
-        QTest::newRow("demo") << QStringList{"demo/demo.sql", "demo/orcamento.sql", "demo/contas.sql",
-                                             "demo/empenhos.sql"}
-                              << true << QString();
+        QTest::addColumn<bool>("semConjunto");  // a database of character set NONE (Windows-1252 bytes)
+        const QStringList demo = {"demo/demo.sql", "demo/orcamento.sql", "demo/contas.sql",
+                                  "demo/empenhos.sql"};
+        QTest::newRow("commitments fixture") << kScripts << false << "empenhos/consolidado/" << false;
+        QTest::newRow("demo") << demo << true << QString() << false;
+        QTest::newRow("commitments fixture, database of set NONE")
+            << kScripts << false << "empenhos/consolidado/" << true;
+        QTest::newRow("demo, database of set NONE") << demo << true << QString() << true;
     }
     void utf8ConnectionWritesTheSameFiles() {
         QFETCH(QStringList, scripts);
         QFETCH(bool, anual);
         QFETCH(QString, esperados);
+        QFETCH(bool, semConjunto);
         const bool demo = esperados.isEmpty();
         amb.reset();
-        amb = std::make_unique<AmbienteGeracao>(scripts, !demo);
+        amb = std::make_unique<AmbienteGeracao>(
+            scripts, !demo, semConjunto ? DatabaseCharset::None : DatabaseCharset::Win1252);
         if (demo)
             for (const QString& r : {ArquivoUnidade, ArquivoOrdenador, ArquivoLegislacao, ArquivoFundada})
                 QVERIFY(QFile::copy(FixturePath("demo/registros/" + r), NativePath(Busca_caminho("D")) + r));

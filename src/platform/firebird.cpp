@@ -82,22 +82,23 @@ unsigned bytesPerChar(unsigned charset) {
     return charset == kCharsetUtf8 ? 4 : charset == kCharsetUnicodeFss ? 3 : 1;
 }
 
-// A text (a column, a blob, a name) in the set it comes in. Bytes without a set (NONE) are taken as
-// the connection's set writes them.
-QString decodeText(unsigned charset, unsigned connection, const char* data, qsizetype size) {
-    if (charset == kCharsetNone) charset = connection;
+// A text (a column, a blob, a name) in the set it comes in: the connection's, or NONE. Bytes without a
+// set (NONE) are Windows-1252 whatever the connection's set: Firebird hands them over as they were
+// stored, and the accounting databases that keep texts without a set keep them as Windows wrote them.
+QString decodeText(unsigned charset, const char* data, qsizetype size) {
     return isUtf8(charset) ? QString::fromUtf8(data, size) : cp1252::decode(data, size);
 }
 
+// A text in a set: the connection's, or NONE (Windows-1252 bytes, as decodeText reads them).
 QByteArray encodeText(unsigned charset, const QString& text) {
     return isUtf8(charset) ? text.toUtf8() : cp1252::encode(text);
 }
 
 // A CHAR(n) value: exactly its n characters, its own trailing blanks included. In a multi-byte set
 // the database pads the value with blanks up to n times the widest character's bytes; those blanks
-// beyond the n characters are no part of it.
-QString fixedText(unsigned charset, unsigned connection, const char* data, unsigned length) {
-    QString s = decodeText(charset, connection, data, length);
+// beyond the n characters are no part of it. A CHAR(n) without a set is n bytes.
+QString fixedText(unsigned charset, const char* data, unsigned length) {
+    QString s = decodeText(charset, data, length);
     const unsigned perChar = bytesPerChar(charset);
     if (perChar == 1) return s;
     qsizetype characters = s.size();
@@ -154,13 +155,199 @@ void appendTpb(IXpbBuilder* tpb, ThrowStatusWrapper* st, const TransactionDesc& 
     }
 }
 
+// ---- Command texts ----
+//
+// A command text is sent in the connection's set, and Firebird types what it declares without a set in
+// that set too: a text literal, and the text type of a CAST. On a WIN1252 connection these meet a text
+// without a set (NONE) as Windows-1252, which it is. On a UTF8 connection they would meet it as UTF-8:
+// compared with one, a literal is taken as its UTF-8 bytes (an accented literal finds nothing), and
+// joined with one in a CASE, a COALESCE or a concatenation, or cast, the column's Windows-1252 bytes
+// are read as UTF-8 and the query fails with «Malformed string». So on a UTF8 connection to a database
+// whose default set is NONE, those declarations are given the set WIN1252: a literal is written
+// _WIN1252 'text' (_WIN1252 X'<its Windows-1252 bytes>' when it is not ASCII, so that the command
+// text stays UTF-8), a CAST's CHAR or VARCHAR gets CHARACTER SET WIN1252. Left as written: a literal
+// with an introducer of its own, a hexadecimal one, a q'...' one, one that follows DATE, TIME or
+// TIMESTAMP, one with a character that Windows-1252 lacks; a CAST type that names its set or a
+// collation; whatever comments and quoted names hold. This is meant for the DML the program runs: DDL,
+// whose grammar takes no introducer in some places, is not to be sent through such a connection.
+
+bool isWordChar(QChar c) {
+    return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'$');
+}
+
+qsizetype skipBlanks(const QString& sql, qsizetype at) {
+    while (at < sql.size() && sql[at].isSpace())
+        ++at;
+    return at;
+}
+
+qsizetype wordEnd(const QString& sql, qsizetype at) {
+    while (at < sql.size() && isWordChar(sql[at]))
+        ++at;
+    return at;
+}
+
+bool wordIs(const QString& sql, qsizetype from, qsizetype to, QLatin1String word) {
+    return QStringView(sql).mid(from, to - from).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// After the AS of a CAST at `from`: where its text type (CHAR, VARCHAR, CHARACTER, CHAR VARYING,
+// CHARACTER VARYING, with its length) ends when it names no set nor collation; -1 when what follows is
+// no such type.
+qsizetype castTextTypeEnd(const QString& sql, qsizetype from) {
+    qsizetype at = skipBlanks(sql, from), end = wordEnd(sql, at);
+    const bool varchar = wordIs(sql, at, end, QLatin1String("VARCHAR"));
+    if (!varchar && !wordIs(sql, at, end, QLatin1String("CHAR")) &&
+        !wordIs(sql, at, end, QLatin1String("CHARACTER")))
+        return -1;
+    if (!varchar) {
+        at = skipBlanks(sql, end);
+        const qsizetype varying = wordEnd(sql, at);
+        if (wordIs(sql, at, varying, QLatin1String("VARYING"))) end = varying;
+    }
+    at = skipBlanks(sql, end);
+    if (at < sql.size() && sql[at] == u'(') {
+        const qsizetype close = sql.indexOf(u')', at);
+        if (close < 0) return -1;
+        end = close + 1;
+    }
+    at = skipBlanks(sql, end);
+    const qsizetype next = wordEnd(sql, at);
+    if (wordIs(sql, at, next, QLatin1String("CHARACTER")) || wordIs(sql, at, next, QLatin1String("COLLATE")))
+        return -1;
+    return end;
+}
+
+// The text literal that starts at `start` ('...', or q'<d>...<d>' from its q), as the command text is
+// to hold it; `end` is set past it.
+QString literal(const QString& sql, qsizetype start, qsizetype& end) {
+    const qsizetype n = sql.size();
+    QString value;
+    if (sql[start] != u'\'') {
+        // Closed by the delimiter (or the one that pairs with it) and a quote.
+        const qsizetype open = start + 2;
+        const char16_t d = open < n ? sql[open].unicode() : u'\'';
+        const char16_t close = d == u'(' ? u')' : d == u'[' ? u']' : d == u'{' ? u'}' : d == u'<' ? u'>' : d;
+        for (end = open + 1; end + 1 < n && !(sql[end] == close && sql[end + 1] == u'\''); ++end)
+            value.append(sql[end]);
+        end = std::min(n, end + 2);
+    } else {
+        for (end = start + 1; end < n; ++end) {
+            if (sql[end] != u'\'')
+                value.append(sql[end]);
+            else if (end + 1 < n && sql[end + 1] == u'\'')
+                value.append(sql[++end]);
+            else
+                break;
+        }
+        end = std::min(n, end + 1);
+    }
+    const QString written = sql.mid(start, end - start);
+    // The word before it: an introducer (_UTF8 'x'), DATE, TIME or TIMESTAMP, or the X of x'41'.
+    qsizetype before = start;
+    while (before > 0 && sql[before - 1].isSpace())
+        --before;
+    qsizetype word = before;
+    while (word > 0 && isWordChar(sql[word - 1]))
+        --word;
+    auto follows = [&](const char* w) { return wordIs(sql, word, before, QLatin1String(w)); };
+    if ((before == start && follows("X")) || (word < before && sql[word] == u'_') || follows("DATE") ||
+        follows("TIME") || follows("TIMESTAMP") || cp1252::firstUnencodable(value) >= 0)
+        return written;
+    // Parted from a word that it follows without a blank (ELSE'x').
+    const QLatin1String introducer(word < before && before == start ? " _WIN1252 " : "_WIN1252 ");
+    for (const QChar c : value)
+        if (c.unicode() >= 128)
+            return introducer + QLatin1String("X'") + QLatin1String(cp1252::encode(value).toHex().toUpper()) +
+                   u'\'';
+    return introducer + written;
+}
+
+// The command text in the connection's set; with declaresWin1252 (a UTF8 connection to a database of
+// default set NONE), its literals and CAST text types declared WIN1252.
+QByteArray commandText(const QString& sql, unsigned charset, bool declaresWin1252) {
+    if (!declaresWin1252) return encodeText(charset, sql);
+    const qsizetype n = sql.size();
+    QString out;
+    out.reserve(n + n / 4);
+    qsizetype at = 0;
+    // Copies up to `end` as written.
+    auto copyTo = [&](qsizetype end) {
+        out.append(QStringView(sql).mid(at, end - at));
+        at = end;
+    };
+    while (at < n) {
+        const QChar c = sql[at];
+        if (c == u'-' && at + 1 < n && sql[at + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', at);
+            copyTo(end < 0 ? n : end);
+        } else if (c == u'/' && at + 1 < n && sql[at + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), at + 2);
+            copyTo(end < 0 ? n : end + 2);
+        } else if (c == u'"') {
+            const qsizetype end = sql.indexOf(u'"', at + 1);
+            copyTo(end < 0 ? n : end + 1);
+        } else if (c == u'\'') {
+            qsizetype end = 0;
+            out.append(literal(sql, at, end));
+            at = end;
+        } else if (isWordChar(c)) {
+            qsizetype end = wordEnd(sql, at);
+            if (end < n && sql[end] == u'\'' && wordIs(sql, at, end, QLatin1String("Q"))) {
+                out.append(literal(sql, at, end));
+                at = end;
+                continue;
+            }
+            const bool as = wordIs(sql, at, end, QLatin1String("AS"));
+            copyTo(end);
+            const qsizetype type = as ? castTextTypeEnd(sql, at) : -1;
+            if (type >= 0) {
+                copyTo(type);
+                out.append(QLatin1String(" CHARACTER SET WIN1252"));
+            }
+        } else {
+            copyTo(at + 1);
+        }
+    }
+    return out.toUtf8();
+}
+
+// Whether Firebird describes a mark as a text without a set: compared with, or stored into, a text of
+// set NONE (a numeric or date mark reports set 0 too, and is no text).
+bool textWithoutSet(IMessageMetadata* declared, unsigned i) {
+    Status st;
+    const unsigned type = declared->getType(&st, i) & ~1u;
+    const bool text =
+        type == SQL_TEXT || type == SQL_VARYING || (type == SQL_BLOB && declared->getSubType(&st, i) == 1);
+    return text && declared->getCharSet(&st, i) == kCharsetNone;
+}
+
+// Whether the database's default character set is NONE: its texts without a set of their own are
+// Windows-1252 bytes.
+bool defaultSetIsNone(IAttachment* attachment) {
+    Status st;
+    FbRef<ITransaction> transaction(attachment->startTransaction(&st, 0, nullptr));
+    FbRef<IResultSet> rows(attachment->openCursor(
+        &st, transaction.get(), 0,
+        "SELECT 1 FROM RDB$DATABASE WHERE COALESCE(RDB$CHARACTER_SET_NAME, 'NONE') = 'NONE'", 3, nullptr,
+        nullptr, nullptr, nullptr, 0));
+    FbRef<IMessageMetadata> meta(rows->getMetadata(&st));
+    QByteArray row(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
+    const bool none = rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK;
+    finish(rows, [&](IResultSet& x) { x.close(&st); });
+    finish(transaction, [&](ITransaction& x) { x.commit(&st); });
+    return none;
+}
+
 // Input message for the "?" marks of a statement, typed after the values given.
 struct InputMessage {
     FbRef<IMessageMetadata> meta;
     QByteArray buffer;
 };
 
-// Texts are encoded and declared in the connection's character set; bytes travel as OCTETS.
+// Texts are encoded and declared in the connection's character set, but where Firebird describes the
+// mark as a text without a set (NONE): there they go as Windows-1252 bytes declared NONE, which the
+// database takes as they are, as it stores them. Bytes travel as OCTETS.
 void buildInput(IStatement* stmt, const QVector<Value>& params, unsigned charset, InputMessage& in) {
     Status st;
     FbRef<IMessageMetadata> declared(stmt->getInputMetadata(&st));
@@ -171,6 +358,9 @@ void buildInput(IStatement* stmt, const QVector<Value>& params, unsigned charset
         in.meta = std::move(declared);
         return;
     }
+    QVector<unsigned> textSets(count, charset);
+    for (unsigned i = 0; i < count; ++i)
+        if (textWithoutSet(declared.get(), i)) textSets[i] = kCharsetNone;
     FbRef<IMetadataBuilder> builder(declared->getBuilder(&st));
     declared.reset();
     QVector<QByteArray> texts(count);
@@ -180,10 +370,10 @@ void buildInput(IStatement* stmt, const QVector<Value>& params, unsigned charset
         case Value::Kind::Null: break; // keeps the declared type; only the null flag is set
         case Value::Kind::Text:
         case Value::Kind::Blob:
-            texts[i] = v.kind() == Value::Kind::Blob ? v.asBytes() : encodeText(charset, v.asString());
+            texts[i] = v.kind() == Value::Kind::Blob ? v.asBytes() : encodeText(textSets[i], v.asString());
             builder->setType(&st, i, SQL_VARYING + 1);
             builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(1, texts[i].size())));
-            builder->setCharSet(&st, i, v.kind() == Value::Kind::Blob ? kCharsetOctets : charset);
+            builder->setCharSet(&st, i, v.kind() == Value::Kind::Blob ? kCharsetOctets : textSets[i]);
             break;
         case Value::Kind::Integer:
         case Value::Kind::Boolean:
@@ -377,7 +567,6 @@ bool FbCursor::next() {
 
 void FbCursor::decodeRow() {
     const char* buf = m_buffer.constData();
-    const unsigned connection = m_connection->m_charset;
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
         Value& out = m_row[i];
@@ -389,13 +578,13 @@ void FbCursor::decodeRow() {
         switch (c.type) {
         case SQL_TEXT:
             out = c.charset == kCharsetOctets ? Value::blob(QByteArray(data, c.length))
-                                              : Value::text(fixedText(c.charset, connection, data, c.length));
+                                              : Value::text(fixedText(c.charset, data, c.length));
             break;
         case SQL_VARYING: {
             ISC_USHORT len;
             std::memcpy(&len, data, sizeof len);
             out = c.charset == kCharsetOctets ? Value::blob(QByteArray(data + 2, len))
-                                              : Value::text(decodeText(c.charset, connection, data + 2, len));
+                                              : Value::text(decodeText(c.charset, data + 2, len));
             break;
         }
         case SQL_SHORT: {
@@ -462,9 +651,8 @@ void FbCursor::decodeRow() {
                 else break;
             }
             finish(blob, [&](IBlob& x) { x.close(&st); });
-            out = c.subType == 1
-                      ? Value::text(decodeText(c.charset, connection, bytes.constData(), bytes.size()))
-                      : Value::blob(bytes);
+            out = c.subType == 1 ? Value::text(decodeText(c.charset, bytes.constData(), bytes.size()))
+                                 : Value::blob(bytes);
             break;
         }
         default: out = Value(); break;
@@ -561,8 +749,10 @@ void FbConnection::attach(const ConnectionParams& p) {
         if (!p.role.isEmpty()) dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
         dpb->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
         FbRef<IProvider> provider(master()->getDispatcher());
-        m_attachment.reset(provider->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st),
-                                                    dpb->getBuffer(&st)));
+        FbRef<IAttachment> attachment(provider->attachDatabase(
+            &st, p.database.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+        m_declaresWin1252 = isUtf8(charset) && defaultSetIsNone(attachment.get());
+        m_attachment = std::move(attachment);
         m_charset = charset;
         m_owner = std::this_thread::get_id();
         m_attached = true;
@@ -689,7 +879,7 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
         cursor.reset(new FbCursor(this, m_transaction ? FbRef<ITransaction>() : startImplicit()));
         cursor->m_transaction = cursor->m_ownTransaction ? cursor->m_ownTransaction.get() : m_transaction.get();
         Status st;
-        const QByteArray text = encodeText(m_charset, sql);
+        const QByteArray text = commandText(sql, m_charset, m_declaresWin1252);
         cursor->m_statement.reset(m_attachment->prepare(&st, cursor->m_transaction, 0, text.constData(), 3,
                                                         IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
@@ -711,7 +901,7 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
             cursor->m_columns.append(c);
             FieldDef f;
             const char* alias = meta->getAlias(&st, i);
-            f.name = decodeText(m_charset, m_charset, alias, static_cast<qsizetype>(std::strlen(alias)));
+            f.name = decodeText(m_charset, alias, static_cast<qsizetype>(std::strlen(alias)));
             f.type = fieldTypeOf(c.type, c.scale, c.subType);
             // The width in characters: the message holds a text's longest form in bytes.
             f.width = (c.type == SQL_TEXT || c.type == SQL_VARYING)
@@ -741,7 +931,7 @@ qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
         Status st;
         if (!m_transaction) own = startImplicit();
         ITransaction* tra = own ? own.get() : m_transaction.get();
-        const QByteArray text = encodeText(m_charset, sql);
+        const QByteArray text = commandText(sql, m_charset, m_declaresWin1252);
         FbRef<IStatement> stmt(
             m_attachment->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;

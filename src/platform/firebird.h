@@ -1,8 +1,9 @@
 #pragma once
 // The connection to the accounting database, over the Firebird client's own interface.
 // One class holds the attachment; a cursor streams the rows of one query. Every column is read
-// into a Value, so its text follows the program's rules (see value.h). Every database failure
-// raises DatabaseError with Firebird's own message text.
+// into a Value, so its text follows the program's rules (see value.h); texts travel in the connection's
+// character set, but for what has none (see ConnectionCharsets). Every database failure raises
+// DatabaseError with Firebird's own message text.
 #include "datatable.h"
 #include "value.h"
 
@@ -203,10 +204,18 @@ private:
     FbRef<Firebird::ITransaction> m_transaction;
     quint32 m_transactionId = 0;
     unsigned m_charset = 0; // Firebird's id of the attachment's character set
+    // A UTF8 attachment to a database whose default set is NONE: the text literals and CAST text types of
+    // a command are declared WIN1252 (see commandText in firebird.cpp).
+    bool m_declaresWin1252 = false;
 };
 
 // The character sets a connection can be attached in, by their Firebird names (compared without regard
-// to case): texts are decoded, command texts encoded and text parameters declared in it.
+// to case): texts are decoded, command texts encoded and text parameters declared in it. What has no
+// set (NONE) is Windows-1252 bytes whatever the connection's set: a NONE column or text blob is read
+// as such (a CHAR(n) is n bytes), and a text bound to a mark that Firebird describes as NONE is sent as
+// such, declared NONE. On a UTF8 connection to a database whose default set is NONE, the text literals
+// and CAST text types of a command are declared WIN1252, so that they meet its texts as on a WIN1252
+// connection (see commandText in firebird.cpp).
 const QStringList& ConnectionCharsets();
 
 // Loads every row of a cursor into a table (fields from the cursor), which is opened.

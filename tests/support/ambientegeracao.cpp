@@ -7,8 +7,9 @@
 
 #include <QDir>
 
-AmbienteGeracao::AmbienteGeracao(const QStringList& dataScripts, bool registrosVazios) {
-    env.createDatabase(dataScripts);
+AmbienteGeracao::AmbienteGeracao(const QStringList& dataScripts, bool registrosVazios,
+                                 DatabaseCharset conjunto) {
+    env.createDatabase(dataScripts, QStringLiteral("2013"), conjunto);
     env.openDataModule();
     saidaNativa = env.root() + QStringLiteral("saida/");
     QDir().mkpath(saidaNativa);

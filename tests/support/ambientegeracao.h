@@ -21,7 +21,8 @@ class AmbienteGeracao {
   public:
     // A database made from schema.sql and the data scripts (paths relative to fixtures/). With
     // registrosVazios the three registers that the run's checks require are created empty.
-    explicit AmbienteGeracao(const QStringList& dataScripts, bool registrosVazios = true);
+    explicit AmbienteGeracao(const QStringList& dataScripts, bool registrosVazios = true,
+                             DatabaseCharset conjunto = DatabaseCharset::Win1252);
     // Leaves the process-wide short date format as it is between runs.
     ~AmbienteGeracao();
     AmbienteGeracao(const AmbienteGeracao&) = delete;

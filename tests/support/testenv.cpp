@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/firebird.h"
 #include "platform/messagebox.h"
@@ -22,22 +23,40 @@ namespace {
 
 QString FixturePath(const QString& relative) { return QStringLiteral(VEDIR_FIXTURES "/") + relative; }
 
-void RunIsql(const QString& databasePath, const QString& scriptPath) {
+void RunIsql(const QString& databasePath, const QString& scriptPath, const QString& connectionCharset) {
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
-                                           QStringLiteral("UTF8"), QStringLiteral("-user"), QStringLiteral("MOBRANTE"),
-                                           QStringLiteral("-password"), QStringLiteral("mubz"), QStringLiteral("-i"),
-                                           scriptPath, databasePath});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), connectionCharset,
+                QStringLiteral("-user"), QStringLiteral("MOBRANTE"), QStringLiteral("-password"),
+                QStringLiteral("mubz"), QStringLiteral("-i"), scriptPath, databasePath});
     if (!isql.waitForFinished(120000) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
         qFatal("isql-fb failed on %s: %s", qPrintable(scriptPath), isql.readAll().constData());
 }
 
 namespace {
+// A script of the fixtures (UTF-8) rewritten in Windows-1252 beside the database being built, for a
+// WIN1252 connection: a text literal then reaches a column of set NONE as Windows-1252 bytes (on a UTF8
+// connection it would reach it as UTF-8 bytes, which Firebird does not convert into NONE).
+QString cp1252Script(const QString& script, const QString& building) {
+    QFile in(FixturePath(script));
+    if (!in.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(in.fileName()));
+    const QString text = QString::fromUtf8(in.readAll());
+    if (cp1252::firstUnencodable(text) >= 0)
+        qFatal("%s holds a text outside Windows-1252", qPrintable(script));
+    const QString path = building + QStringLiteral(".script.sql");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(cp1252::encode(text)) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 // A database made from the same scripts is made once and copied for each case: the schema script
-// takes seconds, a copy a few milliseconds. The cache is keyed by the scripts and their contents.
-QString cachedDatabase(const QStringList& scripts) {
+// takes seconds, a copy a few milliseconds. The cache is keyed by the set, the scripts and their contents.
+QString cachedDatabase(const QStringList& scripts, DatabaseCharset charset) {
+    const bool none = charset == DatabaseCharset::None;
     QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (none) hash.addData("NONE");
     for (const QString& script : scripts) {
         hash.addData(script.toUtf8());
         // A script that is missing hashes as empty; isql-fb then stops the run naming it.
@@ -54,18 +73,28 @@ QString cachedDatabase(const QStringList& scripts) {
     p.database = building;
     p.user = QStringLiteral("MOBRANTE");
     p.password = QStringLiteral("mubz");
+    if (none) p.charset = QStringLiteral("NONE");
     FbConnection::createDatabase(p);
-    for (const QString& script : scripts) RunIsql(building, FixturePath(script));
+    for (const QString& script : scripts) {
+        if (none) {
+            const QString converted = cp1252Script(script, building);
+            RunIsql(building, converted, QStringLiteral("WIN1252"));
+            QFile::remove(converted);
+        } else {
+            RunIsql(building, FixturePath(script));
+        }
+    }
     // Another test process may have finished the same database first; either copy is good.
     if (!QFile::rename(building, cached)) QFile::remove(building);
     return cached;
 }
 } // namespace
 
-void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts) {
+void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts,
+                           DatabaseCharset charset) {
     QFile::remove(databasePath);
     QDir().mkpath(QFileInfo(databasePath).absolutePath());
-    const QString cached = cachedDatabase(QStringList{QStringLiteral("schema.sql")} + dataScripts);
+    const QString cached = cachedDatabase(QStringList{QStringLiteral("schema.sql")} + dataScripts, charset);
     if (!QFile::copy(cached, databasePath)) qFatal("cannot copy the fixture database to %s", qPrintable(databasePath));
     QFile::setPermissions(databasePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 }
@@ -97,9 +126,10 @@ void TestEnv::writeIni(const QStringList& lines) {
     SetExecutableFolder(root());
 }
 
-QString TestEnv::createDatabase(const QStringList& dataScripts, const QString& year) {
+QString TestEnv::createDatabase(const QStringList& dataScripts, const QString& year,
+                                DatabaseCharset charset) {
     const QString path = root() + QStringLiteral("ARQ%1/VEXA%1.FDB").arg(year);
-    CreateFixtureDatabase(path, dataScripts);
+    CreateFixtureDatabase(path, dataScripts, charset);
     writeIni({QStringLiteral("Ano=") + year, QStringLiteral("Caminho_Base_Dados=") + root()});
     return path;
 }

@@ -17,10 +17,18 @@
 
 QString FixturePath(const QString& relative);
 
-// Runs an SQL script with isql-fb against a database file (embedded); fails the test run on error.
-void RunIsql(const QString& databasePath, const QString& scriptPath);
+// The default character set a fixture database is created with: WIN1252, as the schema script expects,
+// or NONE, as many accounting databases are, whose texts are Windows-1252 bytes all the same.
+enum class DatabaseCharset { Win1252, None };
+
+// Runs an SQL script with isql-fb against a database file (embedded), on a connection in the given set
+// (the script's bytes are taken as that set writes them); fails the test run on error.
+void RunIsql(const QString& databasePath, const QString& scriptPath,
+             const QString& connectionCharset = QStringLiteral("UTF8"));
 // Creates a database file from schema.sql and the given data scripts (paths relative to fixtures/).
-void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts = {});
+// In a database of set NONE the scripts' texts are stored as Windows-1252 bytes.
+void CreateFixtureDatabase(const QString& databasePath, const QStringList& dataScripts = {},
+                           DatabaseCharset charset = DatabaseCharset::Win1252);
 
 class TestEnv {
 public:
@@ -32,7 +40,8 @@ public:
     void writeIni(const QStringList& lines);
     // Creates ARQ<year>/VEXA<year>.FDB under the folder from the schema and the data scripts,
     // and writes a vexa.ini of local mode that points at it. Returns the database path.
-    QString createDatabase(const QStringList& dataScripts = {}, const QString& year = QStringLiteral("2013"));
+    QString createDatabase(const QStringList& dataScripts = {}, const QString& year = QStringLiteral("2013"),
+                           DatabaseCharset charset = DatabaseCharset::Win1252);
     // Creates the data module (connecting to the configured database) and makes it the global DM.
     TDM& openDataModule();
 
