@@ -92,6 +92,14 @@ class TestEncerramento : public QObject {
         CriaRegistroVazio(ArquivoLegislacao);
         QVERIFY(QDir().mkpath(env->root() + "Envio"));
     }
+    // The reconciliation's query made to last many seconds (the database must not be open here).
+    void tornaConciliacaoLenta() {
+        QFile lenta(env->root() + "concilia-lenta.sql");
+        QVERIFY(lenta.open(QIODevice::WriteOnly));
+        lenta.write(QString::fromLatin1(kConciliacaoLenta).arg(kVoltasLentas).toLatin1());
+        lenta.close();
+        RunIsql(banco, lenta.fileName());
+    }
     QString errolog() const { return NativePath(Busca_caminho("D")) + "ERROLOG.XML"; }
     // The files of a whole run of one group (January, all entities) into a folder of its own.
     QMap<QString, QByteArray> execucaoInteira(bool anual) {
@@ -246,11 +254,7 @@ class TestEncerramento : public QObject {
         env->openDataModule();
         const QMap<QString, QByteArray> inteiros[2] = {execucaoInteira(false), execucaoInteira(true)};
         DM->Conexao.detach(); // the program opens the database file
-        QFile lenta(env->root() + "concilia-lenta.sql");
-        QVERIFY(lenta.open(QIODevice::WriteOnly));
-        lenta.write(QString::fromLatin1(kConciliacaoLenta).arg(kVoltasLentas).toLatin1());
-        lenta.close();
-        RunIsql(banco, lenta.fileName());
+        tornaConciliacaoLenta();
         QVERIFY(QFile::remove(errolog()));
 
         // The output folder holds an earlier run's files.
@@ -332,11 +336,7 @@ class TestEncerramento : public QObject {
     // waits a bounded time with its queue going on, then says why it cannot go on.
     void janelaNaoEsperaAConsultaAbandonada() {
         preparaInstalacao();
-        QFile lenta(env->root() + "concilia-lenta.sql");
-        QVERIFY(lenta.open(QIODevice::WriteOnly));
-        lenta.write(QString::fromLatin1(kConciliacaoLenta).arg(kVoltasLentas).toLatin1());
-        lenta.close();
-        RunIsql(banco, lenta.fileName());
+        tornaConciliacaoLenta();
         TDM& dm = env->openDataModule();
         dm.Conexao.ignoreCancels(true);
         QElapsedTimer fechamento;
