@@ -2,7 +2,8 @@
 // What becomes of laid-out report pages: painting on any QPainter device, printing, and files:
 // PDF (with real, searchable text), PNG images (one per page), HTML, RTF, XLSX (where the program was
 // built with libxlsxwriter) and the report archive, a file of the laid-out pages that the preview opens
-// again exactly as they were.
+// again exactly as they were. Each format's writer has a file of its own: report_pdf.cpp, report_png.cpp,
+// report_html.cpp, report_rtf.cpp, report_xlsx.cpp and report_archive.cpp.
 #include "platform/report.h"
 
 #include <QImage>
