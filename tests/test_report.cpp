@@ -12,6 +12,7 @@
 #include "platform/systemerrors.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -23,12 +24,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include <cerrno>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Report;
 
@@ -87,7 +90,8 @@ QStringList pageTexts(const QByteArray& pdftotext) {
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
     for (QString& page : pages) {
         QStringList lines = page.split(u'\n');
-        for (QString& line : lines) line = line.simplified();
+        for (QString& line : lines)
+            line = line.simplified();
         lines.removeAll(QString());
         page = lines.join(u'\n');
     }
@@ -108,7 +112,8 @@ QVector<QStringList> fontTable(const QByteArray& output) {
     }
     for (const QString& line : lines.mid(2)) {
         QStringList cells;
-        for (const auto& [start, length] : columns) cells << line.mid(start, length).trimmed();
+        for (const auto& [start, length] : columns)
+            cells << line.mid(start, length).trimmed();
         rows.append(cells);
     }
     return rows;
@@ -509,9 +514,8 @@ class TestReport : public QObject {
         QCOMPARE(imageRows.size(), 2); // the entity's logo and the maker's mark
         for (const QString& i : imageRows)
             QVERIFY2(i.simplified().split(u' ').value(8) == QStringLiteral("jpeg"), qPrintable(i));
-        const Poppler extracted =
-            poppler(QStringLiteral("pdfimages"),
-                    {QStringLiteral("-j"), pdf, dir.filePath(QStringLiteral("imagem"))});
+        const Poppler extracted = poppler(
+            QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, dir.filePath(QStringLiteral("imagem"))});
         QVERIFY2(extracted.ok, qPrintable(extracted.error));
         const QStringList jpegs = QDir(dir.path()).entryList({QStringLiteral("imagem-*.jpg")}, QDir::Files);
         QCOMPARE(jpegs.size(), 2);
@@ -842,6 +846,145 @@ class TestReport : public QObject {
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), entries);
         for (const QString& entry : entries)
             QVERIFY2(ReadAll(dir.filePath(entry)) == before[entry], qPrintable(entry));
+    }
+
+    // A save removes only the pages that it can tell it wrote itself: a 1-page "Scan.png" over the
+    // program's own 80 pages leaves 1, while every other file of a page's name beyond the new count
+    // stays as it was, whatever it is; reading one to tell takes only its first bytes.
+    void pngSaveRemovesOnlyItsOwnPages() {
+        QTemporaryDir dir, elsewhere;
+        Document doc;
+        doc.pages.resize(80);
+        const QStringList own = SavePng(doc, elsewhere.filePath(QStringLiteral("Scan.png")), 5);
+        QCOMPARE(own.size(), 80);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray userPng;
+        {
+            QBuffer buffer(&userPng);
+            buffer.open(QIODevice::WriteOnly);
+            picture.setText(QStringLiteral("Software"), QStringLiteral("Scanner"));
+            QVERIFY(picture.save(&buffer, "PNG"));
+        }
+        auto at = [&](int page) { return dir.filePath(QStringLiteral("Scan_%1.png").arg(page)); };
+        auto put = [](const QString& file, const QByteArray& bytes) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        enum Fate { Stays, Goes };
+        const struct {
+            int page;
+            const char* what;
+            std::function<void(const QString&)> make;
+            Fate fate;
+        } cases[] = {
+            {1, "the program's own page, within the new count",
+             [&](const QString& f) { QVERIFY(QFile::copy(own[0], f)); }, Stays},
+            {2, "a picture from another program", [&](const QString& f) { put(f, userPng); }, Stays},
+            {3, "the program's page 75, renamed by the user",
+             [&](const QString& f) { QVERIFY(QFile::copy(own[74], f)); }, Stays},
+            {4, "a file that is no picture", [&](const QString& f) { put(f, "minhas notas"); }, Stays},
+            {5, "a picture of 8 GiB (sparse)",
+             [&](const QString& f) {
+                 put(f, userPng);
+                 QCOMPARE(::truncate(QFile::encodeName(f).constData(), Q_INT64_C(8) << 30), 0);
+             },
+             Stays},
+            {6, "the program's page cut inside its mark",
+             [&](const QString& f) { put(f, ReadAll(own[5]).left(50)); }, Stays},
+            {7, "a link to the program's page", [&](const QString& f) { QVERIFY(QFile::link(own[6], f)); },
+             Stays},
+            {8, "a folder", [&](const QString& f) { QVERIFY(QDir().mkdir(f)); }, Stays},
+            {9, "a named pipe", [&](const QString& f) { QCOMPARE(::mkfifo(QFile::encodeName(f), 0600), 0); },
+             Stays},
+            {10, "a page of a build that did not mark its pages",
+             [&](const QString& f) { QVERIFY(RenderPage(doc, 9, 5).save(f, "PNG")); }, Stays},
+        };
+        for (const auto& c : cases)
+            c.make(at(c.page));
+        for (int page = 11; page <= 80; ++page)
+            QVERIFY(QFile::copy(own[page - 1], at(page)));
+        auto snapshot = [&](int page) {
+            const QFileInfo info(at(page));
+            if (info.isSymLink()) return "link to " + QFile::encodeName(info.symLinkTarget());
+            if (info.isDir()) return QByteArray("folder");
+            if (!info.isFile()) return QByteArray("other");
+            if (info.size() > (1 << 20))
+                return "sparse " + QByteArray::number(info.size()) + head(at(page), 64);
+            return ReadAll(at(page));
+        };
+        QMap<int, QByteArray> before;
+        for (const auto& c : cases)
+            before[c.page] = snapshot(c.page);
+        const QByteArray ownSeventh = ReadAll(own[6]);
+
+        Document one;
+        one.pages.resize(1);
+        DrawItem text;
+        text.rect = QRectF(20, 20, 100, 6);
+        text.text = QStringLiteral("NOVA");
+        one.pages[0].items.append(text);
+        QCOMPARE(SavePng(one, dir.filePath(QStringLiteral("Scan.png")), 5), QStringList{at(1)});
+
+        for (const auto& c : cases) {
+            if (c.page == 1) continue;
+            QVERIFY2(snapshot(c.page) == before[c.page], c.what);
+        }
+        QCOMPARE(QImage(at(1)).size(), RenderPage(one, 0, 5).size());
+        QVERIFY(ReadAll(at(1)) != before[1]);
+        QCOMPARE(ReadAll(own[6]), ownSeventh);
+        QStringList expected;
+        for (const auto& c : cases)
+            expected << QFileInfo(at(c.page)).fileName();
+        expected.sort();
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            expected);
+    }
+
+    // The pages of a PNG save take names of their own, which the save dialog did not ask about: a save
+    // that would replace files of those names that the program did not write asks first, and saves
+    // nothing when the user says no. Its own earlier pages it replaces without asking.
+    void pngSaveAsksBeforeReplacingOtherFiles() {
+        QTemporaryDir dir, elsewhere;
+        Document doc;
+        doc.pages.resize(3);
+        const QString path = dir.filePath(QStringLiteral("Scan.png"));
+        SavePng(doc, path, 5);
+        const QString second = dir.filePath(QStringLiteral("Scan_2.png"));
+        const QString third = dir.filePath(QStringLiteral("Scan_3.png"));
+        const QString mine = elsewhere.filePath(QStringLiteral("foto.png"));
+        QVERIFY(QFile::remove(second) && QFile::remove(third));
+        {
+            QFile f(second);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("foto do usuário");
+        }
+        QVERIFY(RenderPage(doc, 0, 5).save(mine, "PNG"));
+        QVERIFY(QFile::link(mine, third)); // a link to a picture of the user's: the save would replace it
+        const QByteArray secondBytes = ReadAll(second), mineBytes = ReadAll(mine);
+        QCOMPARE(PngPagesOfOthers(path, 3), (QStringList{second, third}));
+        QCOMPARE(PngPagesOfOthers(path, 1), QStringList());
+
+        ReportPreview preview(doc);
+        m_dialogs->answers = {false};
+        QVERIFY(!preview.saveTo(path, OutputFormat::Png));
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY(m_dialogs->shown[0].yesNo);
+        QVERIFY2(m_dialogs->shown[0].text.contains(second) && m_dialogs->shown[0].text.contains(third),
+                 qPrintable(m_dialogs->shown[0].text));
+        QCOMPARE(ReadAll(second), secondBytes);
+        QCOMPARE(ReadAll(mine), mineBytes);
+
+        m_dialogs->answers = {true};
+        QVERIFY(preview.saveTo(path, OutputFormat::Png));
+        QCOMPARE(m_dialogs->shown.size(), 2);
+        QVERIFY(QFileInfo(third).isSymLink());
+        QCOMPARE(PngPagesOfOthers(path, 3), QStringList());
+        // Its own pages again: no question.
+        QVERIFY(preview.saveTo(path, OutputFormat::Png));
+        QCOMPARE(m_dialogs->shown.size(), 2);
     }
 
     // The preview: 80 %, page navigation within bounds, and a search that finds and highlights every hit.

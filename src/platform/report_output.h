@@ -47,10 +47,17 @@ QString DefaultOutputPath(OutputFormat format);
 // Writes the document in a format; returns the files written (PNG writes one file per page:
 // "name_1.png", "name_2.png", ... beside the path given). Each file is replaced whole (see
 // wholefile.h): a save that fails leaves the old file as it was. The pages of a PNG save are one set:
-// all of them are replaced or none, and after the save the numbered pages of that name are exactly the
-// new ones (those of an earlier, longer save go). Raises FileError naming the file when a file cannot
-// be written, AppError when the format is not available in this build.
+// all of them are replaced or none. Each page carries a mark (a PNG text chunk naming this program and
+// the page's name in its set), and the pages of an earlier, longer save of that name that carry it go
+// with the save; any other file of a page's name beyond the new count stays as it is. Raises FileError
+// naming the file when a file cannot be written, AppError when the format is not available in this
+// build.
 QStringList SaveDocument(const Document& doc, OutputFormat format, const QString& path);
+
+// The files among the first pageCount pages of a PNG save at path that exist and that this program did
+// not write as those pages (a picture the user made, any other file of a page's name): the save would
+// replace them, so the user is asked first.
+QStringList PngPagesOfOthers(const QString& path, int pageCount);
 
 void SavePdf(const Document& doc, const QString& path);
 QStringList SavePng(const Document& doc, const QString& path, double dpi = 150);

@@ -373,13 +373,7 @@ void ReportPreview::saveWithDialog() {
                           const int i = std::max(0, int(filters.indexOf(filter)));
                           QString path = chosen;
                           if (QFileInfo(path).suffix().isEmpty()) path += u'.' + formats[i].extension;
-                          try {
-                              SaveDocument(m_doc, formats[i].format, path);
-                              return true;
-                          } catch (const AppError& e) {
-                              ShowMessage(QStringLiteral("Atenção"), e.message(), MsgIcon::Error, dialogPtr);
-                              return false;
-                          }
+                          return saveTo(path, formats[i].format, dialogPtr);
                       });
     dialogPtr = &dialog;
     dialog.setNameFilters(filters);
@@ -395,6 +389,42 @@ void ReportPreview::saveWithDialog() {
             dialog.directory().filePath(QFileInfo(DefaultOutputPath(formats[i].format)).fileName()));
     });
     dialog.exec();
+}
+
+bool ReportPreview::saveTo(const QString& path, OutputFormat format) {
+    return saveTo(path, format, this);
+}
+
+bool ReportPreview::saveTo(const QString& path, OutputFormat format, QWidget* owner) {
+    try {
+        // The dialog asked about the name chosen; the pages of a PNG save take names of their own.
+        if (format == OutputFormat::Png) {
+            const QStringList others = PngPagesOfOthers(path, pageCount());
+            if (!others.isEmpty()) {
+                constexpr int kNamed = 10;
+                QStringList named;
+                for (const QString& file : others.mid(0, kNamed))
+                    named.append(QStringLiteral("\"%1\"").arg(file));
+                if (others.size() > kNamed)
+                    named.append(QStringLiteral("e mais %1").arg(others.size() - kNamed));
+                const QString text =
+                    others.size() == 1
+                        ? QStringLiteral(
+                              "O arquivo %1 já existe e não é uma página gravada por este programa.\n"
+                              "Deseja substituí-lo?")
+                              .arg(named.first())
+                        : QStringLiteral("Estes arquivos já existem e não são páginas gravadas por este "
+                                         "programa:\n%1\nDeseja substituí-los?")
+                              .arg(named.join(u'\n'));
+                if (!AskYesNo(QStringLiteral("Atenção"), text, true, MsgIcon::Warning, owner)) return false;
+            }
+        }
+        SaveDocument(m_doc, format, path);
+        return true;
+    } catch (const AppError& e) {
+        ShowMessage(QStringLiteral("Atenção"), e.message(), MsgIcon::Error, owner);
+        return false;
+    }
 }
 
 bool ReportPreview::openArchive(const QString& path) {

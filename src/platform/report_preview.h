@@ -4,6 +4,7 @@
 // default) and opening a saved report archive. Building the window does not show it: the caller
 // shows it (exec() for the modal preview), so a test can build and inspect it without blocking.
 #include "platform/report.h"
+#include "platform/report_output.h"
 
 #include <QDialog>
 #include <QRectF>
@@ -49,6 +50,11 @@ class ReportPreview : public QDialog {
     QString searchText() const { return m_search; }
     QVector<QRectF> highlightsOn(int page) const;
 
+    // Saves the pages in a format at path (with its extension), as the save dialog does once a file is
+    // chosen. A PNG save that would replace files of its pages' names that this program did not write
+    // asks first. Returns false, having shown why where there is a reason, when nothing was saved.
+    bool saveTo(const QString& path, OutputFormat format);
+
     // Opens a report archive in place of the pages shown; shows a message and keeps the pages on failure.
     bool openArchive(const QString& path);
 
@@ -62,6 +68,7 @@ class ReportPreview : public QDialog {
     void openWithDialog();
 
   private:
+    bool saveTo(const QString& path, OutputFormat format, QWidget* owner);
     void refresh();
     void updateStatus();
     void scrollToHit();
