@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/report.h"
 #include "platform/report_output.h"
+#include "platform/report_output_p.h"
 #include "platform/report_preview.h"
 #include "platform/systemerrors.h"
 
@@ -563,6 +564,70 @@ class TestReport : public QObject {
                 QCOMPARE(f.value(3), QStringLiteral("no"));
             }
         }
+    }
+
+    // The print dialog's copies and page order, on both paths: the report's own PDF when printing to a
+    // file, and painting on the printer (a real printer's path, here Qt's PDF engine, which makes no
+    // copies itself). Copies collated repeat the sequence, others each page; a copy shares its page's
+    // drawing in the report's PDF.
+    void printingHonoursCopiesAndPageOrder() {
+        QVector<Entry> entries;
+        for (int i = 0; i < 40; ++i)
+            entries.append({QStringLiteral("CONTAS.TXT"), i + 1, QStringLiteral("TÍTULO VAZIO"),
+                            QStringLiteral("MENU")});
+        writeLog(entries);
+        viewLog();
+        QCOMPARE(m_shown.pageCount(), 6);
+        QTemporaryDir dir;
+        auto printed = [&](const QString& file) {
+            const Poppler text = poppler(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+            if (!text.ok) return QStringLiteral("error: ") + text.error;
+            static const QRegularExpression number(QStringLiteral("(\\d+) de 6"));
+            QStringList pages;
+            for (const QString& page : pageTexts(text.output))
+                pages << number.match(page).captured(1);
+            return pages.join(u' ');
+        };
+        const struct {
+            int copies;
+            bool collate;
+            QPrinter::PageOrder order;
+            int from, to;
+            const char* pages;
+        } cases[] = {
+            {2, true, QPrinter::LastPageFirst, 0, 0, "6 5 4 3 2 1 6 5 4 3 2 1"},
+            {2, false, QPrinter::LastPageFirst, 0, 0, "6 6 5 5 4 4 3 3 2 2 1 1"},
+            {1, true, QPrinter::LastPageFirst, 2, 4, "4 3 2"},
+            {3, true, QPrinter::FirstPageFirst, 5, 9, "5 6 5 6 5 6"},
+            {2, false, QPrinter::FirstPageFirst, 0, 0, "1 1 2 2 3 3 4 4 5 5 6 6"},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            for (const bool painted : {false, true}) {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                const QString file = dir.filePath(QStringLiteral("copias%1.pdf").arg(++n));
+                printer.setOutputFileName(file);
+                printer.setCopyCount(c.copies);
+                printer.setCollateCopies(c.collate);
+                printer.setPageOrder(c.order);
+                printer.setFromTo(c.from, c.to);
+                if (painted)
+                    detail::PaintPrint(m_shown, printer);
+                else
+                    PrintDocument(m_shown, printer);
+                QCOMPARE(printed(file), QString::fromLatin1(c.pages));
+            }
+        }
+        // The copies of the report's PDF share their pages' drawing: two copies add no stream.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString once = dir.filePath(QStringLiteral("uma.pdf"));
+        printer.setOutputFileName(once);
+        PrintDocument(m_shown, printer);
+        QCOMPARE(printed(once), QStringLiteral("1 2 3 4 5 6"));
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("copias1.pdf"))).count("endstream"),
+                 ReadAll(once).count("endstream"));
     }
 
     // Every other output: one PNG per page, HTML, RTF, XLSX and the archive, which opens again as it was.

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace Report {
 
@@ -83,30 +86,61 @@ QImage RenderPage(const Document& doc, int page, double dpi) {
     return img;
 }
 
+namespace {
+// The pages a print gives, in order (0-based): those of the printer's page ranges (every page where it
+// has none), the last first where the printer's page order asks it, and that copies times over:
+// collated copies repeat the whole sequence, others repeat each page in its place.
+QVector<int> printSequence(const QPrinter& printer, int pageCount, int copies) {
+    QVector<int> chosen;
+    const QList<QPageRanges::Range> ranges = printer.pageRanges().toRangeList();
+    if (ranges.isEmpty()) {
+        for (int i = 0; i < pageCount; ++i)
+            chosen.append(i);
+    }
+    for (const QPageRanges::Range& range : ranges)
+        for (int page = std::max(1, range.from); page <= std::min(range.to, pageCount); ++page)
+            chosen.append(page - 1);
+    if (printer.pageOrder() == QPrinter::LastPageFirst) std::reverse(chosen.begin(), chosen.end());
+    copies = std::max(1, copies);
+    QVector<int> sequence;
+    sequence.reserve(chosen.size() * copies);
+    if (printer.collateCopies()) {
+        for (int copy = 0; copy < copies; ++copy)
+            sequence += chosen;
+    } else {
+        for (const int page : chosen)
+            sequence.insert(sequence.size(), copies, page);
+    }
+    return sequence;
+}
+} // namespace
+
 void PrintDocument(const Document& doc, QPrinter& printer) {
     printer.setDocName(doc.name);
     printer.setFullPage(true);
     printer.setPageSize(pageSizeOf(doc));
     printer.setPageOrientation(QPageLayout::Portrait);
-    int from = printer.fromPage(), to = printer.toPage();
-    if (from <= 0 || to <= 0) {
-        from = 1;
-        to = doc.pageCount();
-    }
-    to = std::min(to, doc.pageCount());
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        // Printing to a file: the report's own PDF, with the pages chosen.
-        Document chosen = doc;
-        chosen.pages = doc.pages.mid(from - 1, std::max(0, to - from + 1));
-        SavePdf(chosen, printer.outputFileName());
+        // Printing to a file: the report's own PDF, with the pages chosen, in the order and the copies
+        // asked.
+        SavePdfPages(doc, printSequence(printer, doc.pageCount(), printer.copyCount()),
+                     printer.outputFileName());
         return;
     }
+    PaintPrint(doc, printer);
+}
+
+void detail::PaintPrint(const Document& doc, QPrinter& printer) {
+    // A printer that makes the copies itself gets each page once; Qt leaves the page order to the
+    // program.
+    const QVector<int> sequence =
+        printSequence(printer, doc.pageCount(), printer.supportsMultipleCopies() ? 1 : printer.copyCount());
     QPainter painter;
     if (!painter.begin(&printer)) throw AppError(QStringLiteral("Não foi possível iniciar a impressão."));
     const double pxPerMm = printer.resolution() / 25.4;
-    for (int i = from; i <= to; ++i) {
-        if (i > from) printer.newPage();
-        PaintPage(painter, doc.pages[i - 1], pxPerMm);
+    for (qsizetype i = 0; i < sequence.size(); ++i) {
+        if (i > 0) printer.newPage();
+        PaintPage(painter, doc.pages[sequence[i]], pxPerMm);
     }
     painter.end();
 }

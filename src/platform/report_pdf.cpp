@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <numeric>
 
 namespace Report {
 
@@ -177,6 +178,12 @@ QByteArray imageObject(const QImage& image, QByteArray& data) {
 } // namespace
 
 void SavePdf(const Document& doc, const QString& path) {
+    QVector<int> all(doc.pageCount());
+    std::iota(all.begin(), all.end(), 0);
+    detail::SavePdfPages(doc, all, path);
+}
+
+void detail::SavePdfPages(const Document& doc, const QVector<int>& sequence, const QString& path) {
     PdfFile pdf;
     const int catalog = pdf.reserve();
     const int pagesId = pdf.reserve();
@@ -218,8 +225,25 @@ void SavePdf(const Document& doc, const QString& path) {
         return *it;
     };
 
+    // Each page of the sequence is a page object of its own (a page object has one place in the page
+    // tree); a page that comes again shares the first one's contents.
+    auto pageObject = [&](int contents) {
+        const int pageId = pdf.reserve();
+        pdf.object(pageId, "<</Type /Page /Parent " + QByteArray::number(pagesId) + " 0 R /MediaBox [0 0 " +
+                               num(pageW) + ' ' + num(pageH) + "] /Resources " +
+                               QByteArray::number(resources) + " 0 R /Contents " +
+                               QByteArray::number(contents) + " 0 R>>");
+        return pageId;
+    };
     QByteArray kids;
-    for (const Page& page : doc.pages) {
+    QHash<int, int> drawn; // page -> its contents, written once however often the page comes
+    for (const int index : sequence) {
+        auto known = drawn.constFind(index);
+        if (known != drawn.cend()) {
+            kids += QByteArray::number(pageObject(*known)) + " 0 R ";
+            continue;
+        }
+        const Page& page = doc.pages[index];
         QByteArray c;
         double scaling = 100; // the horizontal scaling (Tz) in force: it lasts from one text to the next
         for (const DrawItem& d : page.items) {
@@ -277,18 +301,14 @@ void SavePdf(const Document& doc, const QString& path) {
         }
         const int contents = pdf.reserve();
         pdf.stream(contents, "/Filter /FlateDecode", deflate(c));
-        const int pageId = pdf.reserve();
-        pdf.object(pageId, "<</Type /Page /Parent " + QByteArray::number(pagesId) + " 0 R /MediaBox [0 0 " +
-                               num(pageW) + ' ' + num(pageH) + "] /Resources " +
-                               QByteArray::number(resources) + " 0 R /Contents " +
-                               QByteArray::number(contents) + " 0 R>>");
-        kids += QByteArray::number(pageId) + " 0 R ";
+        drawn.insert(index, contents);
+        kids += QByteArray::number(pageObject(contents)) + " 0 R ";
     }
     kids.chop(1);
     pdf.object(resources, "<</ProcSet [/PDF /Text /ImageC] /Font <<" + fontResources + ">> /XObject <<" +
                               imageResources + ">>>>");
     pdf.object(pagesId,
-               "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(doc.pageCount()) + ">>");
+               "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(sequence.size()) + ">>");
     pdf.object(catalog, "<</Type /Catalog /Pages " + QByteArray::number(pagesId) + " 0 R>>");
     pdf.object(info,
                "<</Title " + infoText(doc.name) + " /Creator " + infoText(QStringLiteral("VED - IR")) + ">>");
