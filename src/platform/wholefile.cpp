@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/acl.h>
@@ -85,9 +88,17 @@ bool quietLeases(int fd) {
 // Removes the temporaries of earlier saves of the file that no living process holds, and settles the
 // private folders of sets that killed saves left.
 void removeLeftTemporaries(const QString& folder, const QString& stem) {
+    // Read straight from the folder and picked by the start of the name: a set of a thousand files
+    // looks at its folder once for each of them.
+    const QByteArray start = QFile::encodeName(stem + kTemporaryMark);
+    QStringList entries;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (::strncmp(entry->d_name, start.constData(), size_t(start.size())) == 0)
+                entries << QFile::decodeName(entry->d_name);
+        ::closedir(dir);
+    }
     const QDir dir(folder);
-    const QStringList entries =
-        dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
         if (!isTemporaryOf(entry, stem)) continue;
         const QByteArray path = QFile::encodeName(dir.filePath(entry));
