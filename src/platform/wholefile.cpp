@@ -362,8 +362,8 @@ void WholeFile::write(const char* data, qsizetype size) {
 }
 
 void WholeFile::prepare() {
-    if (m_prepared) return;
     if (openedFd() < 0) fail(SystemErrorText(errno));
+    if (m_prepared) return;
     if (m_device && (m_device->error() != 0 || !m_device->flushBuffer())) fail();
     m_step = WholeFileError::Step::Commit;
     // Written where it is (a writer that replaced it would leave this descriptor on a lost file).

@@ -198,6 +198,8 @@ void wholefile::settleLeftSet(const QByteArray& priv) {
         } else {
             steps = readJournal(folder, priv, kUndo);
         }
+        if (undo && !steps.empty())
+            ::rename(inside(priv, kJournal).constData(), inside(priv, kUndo).constData());
         if (undo) backwardAll(steps);
         removePrivate(priv);
         syncFolder(QFile::decodeName(folder));
