@@ -1,5 +1,5 @@
 #pragma once
-// What the two halves of the whole-file helper share (wholefile.cpp: one file; wholefile_set.cpp:
+// What the two halves of the whole-file helper share (wholefile.cpp: one file; wholefileset.cpp:
 // sets). Not for other code: see wholefile.h.
 #include "wholefile.h"
 
