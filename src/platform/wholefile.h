@@ -117,7 +117,7 @@ class WholeFile {
 };
 
 // Several files replaced as one set (a report's pages saved as pictures): all of them or none, with
-// one file open at a time whatever the size of the set.
+// one of its files open at a time whatever the size of the set (and the lock of each private folder).
 //
 // The set's temporaries are kept in a private folder beside its first file of each folder, named as a
 // temporary of that file ("<name>.~vedir.XXXXXXXXXXXX.tmp", mode 0700), which the set holds through
