@@ -1,21 +1,27 @@
 #include "wholefile.h"
 
 #include "systemerrors.h"
+#include "wholefile_parts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
-#include <QSet>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
+
+#include <dirent.h>
 
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <acl/libacl.h>
 
 namespace {
 
@@ -32,15 +38,6 @@ qsizetype addedToStem() {
     return kTemporaryMark.size() + kRandomLetters + kTemporaryEnd.size();
 }
 
-// The start of the temporaries' names: the file's name, shortened where a temporary's name would
-// otherwise be too long for the folder.
-QString temporaryStem(const QString& fileName) {
-    QString stem = fileName;
-    while (!stem.isEmpty() && QFile::encodeName(stem).size() + addedToStem() > kLongestName)
-        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
-    return stem;
-}
-
 bool isTemporaryOf(const QString& entry, const QString& stem) {
     if (stem.isEmpty() || entry.size() != stem.size() + addedToStem()) return false;
     if (!entry.startsWith(stem + kTemporaryMark) || !entry.endsWith(kTemporaryEnd)) return false;
@@ -49,15 +46,6 @@ bool isTemporaryOf(const QString& entry, const QString& stem) {
         if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) return false;
     }
     return true;
-}
-
-// A new temporary's name for a file of the folder.
-QByteArray randomTemporary(const QString& folder, const QString& stem) {
-    static const char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QString letters;
-    for (int i = 0; i < kRandomLetters; ++i)
-        letters += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-    return QFile::encodeName(QDir(folder).filePath(stem + kTemporaryMark + letters + kTemporaryEnd));
 }
 
 // The file that a save of path replaces: the end of the chain of links that path may be (0), or the
@@ -79,39 +67,12 @@ int followLinks(QString& path) {
     }
 }
 
-// Why the file at path may not be replaced (or removed), or 0. See the header: no write permission
-// bit at all refuses it even to a process that the system lets write anything.
-int refusal(const QByteArray& path) {
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0) return 0; // a new file
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if ((st.st_mode & 0222) == 0) return EACCES;
-    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS))
-        return errno;
-    return 0;
-}
-
-// Whether the name still is the file open at fd.
-bool sameFile(int fd, const QByteArray& path) {
-    struct stat opened, named;
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 // The lock of a range over the whole file, of this open description.
 bool lockWhole(int fd, short type) {
     struct flock range {};
     range.l_type = type;
     range.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
-}
-
-// Holds a file with both locks (see the header); false only when another holds it. A file system
-// without locks of a kind lets the file go unlocked.
-bool hold(int fd, bool writable) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
-    return lockWhole(fd, writable ? F_WRLCK : F_RDLCK) || (errno != EAGAIN && errno != EACCES);
 }
 
 // A lease, when it is broken, signals its holder: SIGIO by default, which ends the process. Leases are
@@ -124,8 +85,103 @@ bool quietLeases(int fd) {
     return ::fcntl(fd, F_SETSIG, SIGURG) == 0;
 }
 
-// Whether no other process holds the file open at fd (its only opening here): this process takes both
-// locks and, where the system grants it, a write lease; all of them last until fd is closed.
+// Removes the temporaries of earlier saves of the file that no living process holds, and settles the
+// private folders of sets that killed saves left.
+void removeLeftTemporaries(const QString& folder, const QString& stem) {
+    // Read straight from the folder and picked by the start of the name: a set of a thousand files
+    // looks at its folder once for each of them.
+    const QByteArray start = QFile::encodeName(stem + kTemporaryMark);
+    QStringList entries;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (::strncmp(entry->d_name, start.constData(), size_t(start.size())) == 0)
+                entries << QFile::decodeName(entry->d_name);
+        ::closedir(dir);
+    }
+    const QDir dir(folder);
+    for (const QString& entry : entries) {
+        if (!isTemporaryOf(entry, stem)) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            wholefile::settleLeftSet(path);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
+        bool writable = false;
+        const int fd = wholefile::openToHold(path, writable);
+        if (fd < 0) continue;
+        // Renamed or replaced meanwhile: no longer this temporary.
+        if (wholefile::heldByNobody(fd, writable) && wholefile::sameFile(fd, path))
+            ::unlink(path.constData());
+        ::close(fd); // lets the locks and the lease go
+    }
+}
+
+bool noAcls(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Gives the file open at fd the access ACL of the file at oldPath (0), or the system's reason why not.
+// Where the file system keeps no ACLs the mode alone says who may use a file: nothing to do. A plain
+// ACL (owner, group, others) is set too, so that the new file keeps no entry that it took from the
+// folder's default ACL.
+int copyAccessAcl(const QByteArray& oldPath, int fd) {
+    acl_t acl = ::acl_get_file(oldPath.constData(), ACL_TYPE_ACCESS);
+    if (!acl) return noAcls(errno) ? 0 : errno;
+    int error = ::acl_set_fd(fd, acl) == 0 ? 0 : errno;
+    mode_t equivalent = 0;
+    if (error != 0 && ::acl_equiv_mode(acl, &equivalent) == 0 && noAcls(error)) error = 0;
+    ::acl_free(acl);
+    return error;
+}
+
+} // namespace
+
+namespace wholefile {
+
+QString temporaryStem(const QString& fileName) {
+    QString stem = fileName;
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() + addedToStem() > kLongestName)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return stem;
+}
+
+QByteArray randomTemporary(const QString& folder, const QString& stem) {
+    static const char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString letters;
+    for (int i = 0; i < kRandomLetters; ++i)
+        letters += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return QFile::encodeName(QDir(folder).filePath(stem + kTemporaryMark + letters + kTemporaryEnd));
+}
+
+// No write permission bit at all refuses a file even to a process that the system lets write anything.
+int refusal(const QByteArray& path) {
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) return 0; // a new file
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if ((st.st_mode & 0222) == 0) return EACCES;
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return errno;
+    return 0;
+}
+
+bool sameFile(int fd, const QByteArray& path) {
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A file system without locks of a kind lets the file go unlocked.
+bool hold(int fd, bool writable) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    return lockWhole(fd, writable ? F_WRLCK : F_RDLCK) || (errno != EAGAIN && errno != EACCES);
+}
+
+// This process takes both locks and, where the system grants it, a write lease; all of them last
+// until fd is closed.
 bool heldByNobody(int fd, bool writable) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
     if (!lockWhole(fd, writable ? F_WRLCK : F_RDLCK)) return false;
@@ -133,8 +189,8 @@ bool heldByNobody(int fd, bool writable) {
     return !quietLeases(fd) || ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 || errno != EAGAIN;
 }
 
-// Opens a file to hold it or to see who holds it: for reading and writing where this process may (its
-// write lock then meets every other lock), for reading else. Never follows a link, never waits.
+// For reading and writing where this process may (its write lock then meets every other lock), for
+// reading else. Never follows a link, never waits.
 int openToHold(const QByteArray& path, bool& writable) {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(path.constData(), O_RDWR | kFlags);
@@ -144,25 +200,6 @@ int openToHold(const QByteArray& path, bool& writable) {
     return fd;
 }
 
-// Removes the temporaries of earlier saves of the file that no living process holds.
-void removeLeftTemporaries(const QString& folder, const QString& stem) {
-    const QDir dir(folder);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (!isTemporaryOf(entry, stem)) continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(entry));
-        struct stat st;
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        bool writable = false;
-        const int fd = openToHold(path, writable);
-        if (fd < 0) continue;
-        // Renamed or replaced meanwhile: no longer this temporary.
-        if (heldByNobody(fd, writable) && sameFile(fd, path)) ::unlink(path.constData());
-        ::close(fd); // lets the locks and the lease go
-    }
-}
-
-// Puts the folder's entries on the disk, the new names among them.
 void syncFolder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -170,7 +207,7 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
-[[noreturn]] void raise(const QString& shownName, WholeFileError::Step step, const QString& reason) {
+void raise(const QString& shownName, WholeFileError::Step step, const QString& reason) {
     const QString name = u'"' + shownName + u'"';
     if (reason.isEmpty())
         throw WholeFileError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(name), step, reason);
@@ -178,18 +215,23 @@ void syncFolder(const QString& folder) {
                          reason);
 }
 
-} // namespace
+} // namespace wholefile
 
-// Writes to the temporary's descriptor through a buffer, and keeps the system's reason of a failure.
+using namespace wholefile;
+
+// Writes to the temporary through a buffer, and keeps the system's reason of a failure. A file of a
+// set may have been closed meanwhile (see WholeFileSet): it is opened again to take the bytes.
 class WholeFile::Device : public QIODevice {
   public:
-    explicit Device(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit Device(WholeFile& file) : m_file(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     bool isSequential() const override { return true; }
     int error() const { return m_error; }
     // Writes out the buffer; false (with error()) when the system refuses.
     bool flushBuffer() {
+        const int fd = m_buffer.isEmpty() || m_error != 0 ? -1 : m_file.openedFd();
+        if (fd < 0 && m_error == 0 && !m_buffer.isEmpty()) m_error = errno;
         for (qsizetype done = 0; m_error == 0 && done < m_buffer.size();) {
-            const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+            const ssize_t n = ::write(fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
                 m_error = n < 0 ? errno : ENOSPC;
@@ -211,13 +253,16 @@ class WholeFile::Device : public QIODevice {
 
   private:
     static constexpr qsizetype kBufferSize = 1 << 16;
-    const int m_fd; // the WholeFile's
+    WholeFile& m_file;
     int m_error = 0;
     QByteArray m_buffer;
 };
 
 WholeFile::WholeFile(const QString& nativePath, const QString& shownName)
-    : m_path(nativePath), m_shownName(shownName.isEmpty() ? nativePath : shownName) {
+    : WholeFile(nativePath, shownName, nullptr) {}
+
+WholeFile::WholeFile(const QString& nativePath, const QString& shownName, WholeFileSet* set)
+    : m_path(nativePath), m_shownName(shownName.isEmpty() ? nativePath : shownName), m_inSet(set != nullptr) {
     // Refused before anything is made, not at the rename.
     if (const int error = followLinks(m_path)) fail(SystemErrorText(error));
     const QByteArray path = QFile::encodeName(m_path);
@@ -230,6 +275,16 @@ WholeFile::WholeFile(const QString& nativePath, const QString& shownName)
     // Nobody reads the new content whom the old file would not let (see the header).
     struct stat old;
     const mode_t mode = ::stat(path.constData(), &old) == 0 ? (old.st_mode & S_IRUSR) | S_IWUSR : 0666;
+    if (set) {
+        // In the set's private folder, which the set holds.
+        m_temporary = set->newTemporary(folder, stem, m_shownName);
+        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (m_fd < 0) {
+            const int error = errno;
+            m_temporary.clear();
+            fail(SystemErrorText(error));
+        }
+    }
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temporary = randomTemporary(folder, stem);
         m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -274,13 +329,31 @@ void WholeFile::fail(const QString& why) {
     raise(m_shownName, m_step, reason);
 }
 
+int WholeFile::openedFd() {
+    if (m_fd >= 0) return m_fd;
+    if (!m_inSet || m_temporary.isEmpty()) {
+        errno = EBADF;
+        return -1;
+    }
+    // A file of a set that was closed (see park()): only its own set's private folder holds it.
+    m_fd = ::open(m_temporary.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    return m_fd;
+}
+
+void WholeFile::park() {
+    if (m_fd < 0) return;
+    if (m_device) m_device->flushBuffer(); // a failure stays in the device for the commit
+    ::close(m_fd);
+    m_fd = -1;
+}
+
 QString WholeFile::temporaryPath() const {
     return QFile::decodeName(m_temporary);
 }
 
 QIODevice& WholeFile::device() {
-    if (m_fd < 0) fail(SystemErrorText(EBADF));
-    if (!m_device) m_device = std::make_unique<Device>(m_fd);
+    if (openedFd() < 0) fail(SystemErrorText(errno));
+    if (!m_device) m_device = std::make_unique<Device>(*this);
     return *m_device;
 }
 
@@ -289,7 +362,7 @@ void WholeFile::write(const char* data, qsizetype size) {
 }
 
 void WholeFile::prepare() {
-    if (m_fd < 0) fail(SystemErrorText(EBADF));
+    if (openedFd() < 0) fail(SystemErrorText(errno));
     if (m_prepared) return;
     if (m_device && (m_device->error() != 0 || !m_device->flushBuffer())) fail();
     m_step = WholeFileError::Step::Commit;
@@ -299,7 +372,9 @@ void WholeFile::prepare() {
     // The file may have been protected meanwhile.
     const QByteArray path = QFile::encodeName(m_path);
     if (const int error = refusal(path)) fail(SystemErrorText(error));
-    // The new file takes the owner (where this process may give it) and the permissions of the old one.
+    // The new file takes the owner (where this process may give it), the access ACL and the permissions
+    // of the old one, in that order: the mode's group bits are the ACL's mask, so that until the ACL is
+    // there they would give the file's group what the mask allows, more than the old file may.
     struct stat opened, old;
     if (::fstat(m_fd, &opened) != 0) fail(SystemErrorText(errno));
     if (::stat(path.constData(), &old) == 0) {
@@ -308,6 +383,7 @@ void WholeFile::prepare() {
             const int given = ::fchown(m_fd, old.st_uid, old.st_gid);
             Q_UNUSED(given);
         }
+        if (const int error = copyAccessAcl(path, m_fd)) fail(SystemErrorText(error));
         (void)::fchmod(m_fd, old.st_mode & 07777);
     }
     // A file system that cannot sync (EINVAL) has nothing to put on the disk.
@@ -315,21 +391,17 @@ void WholeFile::prepare() {
     m_prepared = true;
 }
 
-int WholeFile::takeName() {
-    if (::rename(m_temporary.constData(), QFile::encodeName(m_path).constData()) != 0) return errno;
-    m_temporary.clear(); // it is the file now
-    return 0;
-}
-
 void WholeFile::finish() {
-    ::close(m_fd);
+    m_temporary.clear(); // it is the file now
+    if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_device.reset();
 }
 
 void WholeFile::commit() {
     prepare();
-    if (const int error = takeName()) fail(SystemErrorText(error));
+    if (::rename(m_temporary.constData(), QFile::encodeName(m_path).constData()) != 0)
+        fail(SystemErrorText(errno));
     finish();
     syncFolder(QFileInfo(m_path).absolutePath());
 }
@@ -345,112 +417,4 @@ void WholeFile::removeLeftovers(const QString& nativePath) {
     if (followLinks(path) != 0) return;
     const QFileInfo target(path);
     removeLeftTemporaries(target.absolutePath(), temporaryStem(target.fileName()));
-}
-
-// ---- Sets ----
-
-namespace {
-
-// A file that a set replaces or removes, kept under a temporary's name (a hard link, held as a
-// temporary is) until the set is in place, to be put back when the set fails midway.
-class KeptFile {
-  public:
-    explicit KeptFile(const QByteArray& path) : m_path(path) {
-        struct stat st;
-        m_existed = ::lstat(path.constData(), &st) == 0;
-        if (!m_existed) return;
-        const QFileInfo info(QFile::decodeName(path));
-        const QString stem = temporaryStem(info.fileName());
-        for (int attempt = 0; attempt < kMostAttempts && m_copy.isEmpty(); ++attempt) {
-            const QByteArray copy = randomTemporary(info.absolutePath(), stem);
-            if (::link(path.constData(), copy.constData()) == 0)
-                m_copy = copy;
-            else if (errno != EEXIST)
-                return; // no hard links here: it cannot be put back
-        }
-        if (m_copy.isEmpty()) return;
-        bool writable = false;
-        m_fd = S_ISREG(st.st_mode) ? openToHold(m_copy, writable) : -1;
-        if (m_fd >= 0) hold(m_fd, writable);
-    }
-    ~KeptFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_copy.isEmpty()) ::unlink(m_copy.constData());
-    }
-    KeptFile(const KeptFile&) = delete;
-    KeptFile& operator=(const KeptFile&) = delete;
-
-    // The earlier file under its name again; where there was none, no file.
-    void putBack() {
-        if (!m_existed)
-            ::unlink(m_path.constData());
-        else if (!m_copy.isEmpty() && ::rename(m_copy.constData(), m_path.constData()) == 0)
-            m_copy.clear();
-    }
-
-  private:
-    QByteArray m_path;
-    QByteArray m_copy; // empty: nothing kept
-    bool m_existed = false;
-    int m_fd = -1;
-};
-
-} // namespace
-
-WholeFileSet::WholeFileSet() = default;
-WholeFileSet::~WholeFileSet() = default;
-
-WholeFile& WholeFileSet::add(const QString& nativePath, const QString& shownName) {
-    m_files.push_back(std::make_unique<WholeFile>(nativePath, shownName));
-    return *m_files.back();
-}
-
-void WholeFileSet::remove(const QString& nativePath, const QString& shownName) {
-    const QByteArray path = QFile::encodeName(nativePath);
-    const QString shown = shownName.isEmpty() ? nativePath : shownName;
-    // A link goes itself; the file it names stays.
-    struct stat st;
-    if (::lstat(path.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
-        if (const int error = refusal(path))
-            raise(shown, WholeFileError::Step::Create, SystemErrorText(error));
-    m_removed.push_back({path, shown});
-}
-
-void WholeFileSet::commit() {
-    for (const auto& file : m_files)
-        file->prepare();
-    std::vector<std::unique_ptr<KeptFile>> kept;
-    for (const auto& file : m_files)
-        kept.push_back(std::make_unique<KeptFile>(QFile::encodeName(file->m_path)));
-    for (const Removed& removed : m_removed)
-        kept.push_back(std::make_unique<KeptFile>(removed.path));
-    auto putBack = [&](size_t done) {
-        for (size_t i = done; i-- > 0;)
-            kept[i]->putBack();
-    };
-    size_t done = 0;
-    for (const auto& file : m_files) {
-        if (const int error = file->takeName()) {
-            putBack(done);
-            file->fail(SystemErrorText(error));
-        }
-        ++done;
-    }
-    for (const Removed& removed : m_removed) {
-        if (::unlink(removed.path.constData()) != 0 && errno != ENOENT) {
-            const int error = errno;
-            putBack(done);
-            raise(removed.shownName, WholeFileError::Step::Commit, SystemErrorText(error));
-        }
-        ++done;
-    }
-    QSet<QString> folders;
-    for (const auto& file : m_files) {
-        file->finish();
-        folders.insert(QFileInfo(file->m_path).absolutePath());
-    }
-    for (const Removed& removed : m_removed)
-        folders.insert(QFileInfo(QFile::decodeName(removed.path)).absolutePath());
-    for (const QString& folder : folders)
-        syncFolder(folder);
 }
