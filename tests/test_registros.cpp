@@ -622,6 +622,15 @@ class TestRegistros : public QObject {
         QCOMPARE(dialogos->shown[0].icon, MsgIcon::Error);
         QCOMPARE(celula(w, 0, campo), antes);
         QVERIFY(!w->modoConsulta());
+        // The cell stays open with what was typed; "&Confirmar" refuses it again and saves nothing.
+        auto* editor = qobject_cast<QLineEdit*>(w->DBGrid1->editorAberto());
+        QVERIFY(editor);
+        const QByteArray arquivo = ReadAll(caminho(arquivoDa(janela)));
+        w->btnconfirmar->click();
+        QCOMPARE(dialogos->texts(), (QStringList{mensagem, mensagem}));
+        QCOMPARE(ReadAll(caminho(arquivoDa(janela))), arquivo);
+        QVERIFY(!w->modoConsulta());
+        QCOMPARE(w->DBGrid1->editorAberto(), static_cast<QWidget*>(editor));
     }
 
     void painting() {
