@@ -726,6 +726,75 @@ class TestRegistros : public QObject {
         QCOMPARE(celula(w, 0, "DTLEI"), QString());
     }
 
+    // ---- Typed years ----
+
+    // A year typed with two digits falls in the hundred years that start fifty years before the
+    // current year; one typed with one or three digits (the mask's last places left blank) is refused
+    // as an impossible date is, and the record keeps its date.
+    void typedYears_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("doisDigitos"); // the two digits typed, or -1
+        QTest::addColumn<int>("ano");         // a year typed whole, or 0 for a refusal
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("99") << "150399" << 99 << 0 << QString();
+        QTest::newRow("13") << "150313" << 13 << 0 << QString();
+        QTest::newRow("50") << "150350" << 50 << 0 << QString();
+        QTest::newRow("four digits") << "15032013" << -1 << 2013 << QString();
+        QTest::newRow("three digits") << "1503199" << -1 << 0 << "'15/03/199 ' não é uma data válida";
+        QTest::newRow("one digit") << "15031" << -1 << 0 << "'15/03/1   ' não é uma data válida";
+    }
+    void typedYears() {
+        QFETCH(QString, digitado);
+        QFETCH(int, doisDigitos);
+        QFETCH(int, ano);
+        QFETCH(QString, mensagem);
+        // The year of those two digits among the hundred years from fifty years ago.
+        const int hoje = QDate::currentDate().year();
+        if (doisDigitos >= 0)
+            for (int y = hoje - 50; y < hoje + 50; ++y)
+                if (y % 100 == doisDigitos) ano = y;
+        gravaRegistro(ArquivoFundada,
+                      {{{"EMPRESA", Value::integer(1)}, {"DTLEI", Value::date(QDate(2010, 3, 1))}}});
+        TFrmRegistro* w = abre(JanelaFilha::Fundada);
+        w->btnalterar->click();
+        digita(w, 0, "DTLEI", digitado);
+        if (ano == 0) {
+            QCOMPARE(dialogos->texts(), QStringList{mensagem});
+            QCOMPARE(celula(w, 0, "DTLEI"), QStringLiteral("01/03/2010"));
+            return;
+        }
+        QVERIFY2(dialogos->shown.isEmpty(), qPrintable(dialogos->texts().join(u'\n')));
+        w->btnconfirmar->click();
+        DataTable t;
+        LoadDataPacket(t, caminho(ArquivoFundada));
+        QCOMPARE(t.value("DTLEI").asDate(), QDate(ano, 3, 15));
+    }
+
+    // The same rule at fixed years, across the ends of the hundred years.
+    void twoDigitYearWindow_data() {
+        QTest::addColumn<int>("anoCorrente");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QDate>("data"); // invalid: refused
+        QTest::newRow("2026: 99") << 2026 << "15/03/99" << QDate(1999, 3, 15);
+        QTest::newRow("2026: 13") << 2026 << "15/03/13" << QDate(2013, 3, 15);
+        QTest::newRow("2026: 50") << 2026 << "15/03/50" << QDate(2050, 3, 15);
+        QTest::newRow("2026: 75, the last") << 2026 << "15/03/75" << QDate(2075, 3, 15);
+        QTest::newRow("2026: 76, the first") << 2026 << "15/03/76" << QDate(1976, 3, 15);
+        QTest::newRow("2090: 39") << 2090 << "15/03/39" << QDate(2139, 3, 15);
+        QTest::newRow("2090: 40") << 2090 << "15/03/40" << QDate(2040, 3, 15);
+        QTest::newRow("2000: 49") << 2000 << "01/01/49" << QDate(2049, 1, 1);
+        QTest::newRow("2000: 50") << 2000 << "01/01/50" << QDate(1950, 1, 1);
+        QTest::newRow("three digits") << 2026 << "15/03/199" << QDate();
+        QTest::newRow("one digit") << 2026 << "15/03/1" << QDate();
+        QTest::newRow("four digits as written") << 2026 << "15/03/0199" << QDate(199, 3, 15);
+    }
+    void twoDigitYearWindow() {
+        QFETCH(int, anoCorrente);
+        QFETCH(QString, texto);
+        QFETCH(QDate, data);
+        QCOMPARE(StrToDate(texto, anoCorrente), data);
+    }
+
     // ---- Files that cannot be read or written ----
 
     void unreadableRegister() {
