@@ -9,6 +9,7 @@
 #include "platform/datapacket.h"
 #include "platform/dates.h"
 #include "platform/paths.h"
+#include "platform/wholefile.h"
 #include "registers/Fundada.h"
 #include "registers/Legisla.h"
 #include "registers/Ordenador.h"
@@ -25,9 +26,13 @@
 #include <QPointer>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(JanelaFilha)
 Q_DECLARE_METATYPE(MsgIcon)
@@ -524,6 +529,134 @@ class TestRegistros : public QObject {
         w->btnfechar->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!principal->activeChild());
+    }
+
+    // ---- Two windows on one register ----
+
+    // A's save comes between B's load and B's save: B's insertion or deletion writes nothing over
+    // A's law and says so; B keeps its rows and its mode, and once opened again redoes its change.
+    void twoWindowsOnOneRegister_data() {
+        QTest::addColumn<bool>("exclui");
+        QTest::newRow("insertion") << false;
+        QTest::newRow("deletion") << true;
+    }
+    void twoWindowsOnOneRegister() {
+        QFETCH(bool, exclui);
+        gravaDoisRegistros(JanelaFilha::Legis);
+        const QString arquivo = caminho(ArquivoLegislacao);
+        TFrmRegistro* b = abre(JanelaFilha::Legis);
+        QCOMPARE(linhas(b), 2);
+        auto a = std::make_unique<TFrmLegis>();
+        a->show();
+        QCOMPARE(linhas(a.get()), 2);
+        a->BtnIncluir->click();
+        digita(a.get(), 2, "ARQUIVO", "LEI DE A");
+        a->btnconfirmar->click();
+        QCOMPARE(dialogos->texts(), QStringList{"Arquivo Salvo com Sucesso!"});
+        const QByteArray deA = ReadAll(arquivo);
+
+        const QString alterado = QStringLiteral(
+            "O arquivo LEGISLACAO_VEDIR.XML foi alterado por outro usuário desde que esta janela o abriu. "
+            "Nada foi gravado: feche a janela, abra-a de novo e refaça a alteração.");
+        auto mudaB = [&](TFrmRegistro* w) {
+            if (exclui) {
+                w->DBGrid1->setCurrentIndex(w->DsXml->index(0, 0));
+                w->BtnExcluir->click();
+            } else {
+                w->BtnIncluir->click();
+                digita(w, linhas(w) - 1, "ARQUIVO", "LEI DE B");
+                w->btnconfirmar->click();
+            }
+        };
+        mudaB(b);
+        QCOMPARE(ReadAll(arquivo), deA);
+        QCOMPARE(dialogos->texts().last(), alterado);
+        QCOMPARE(dialogos->shown.last().caption, QStringLiteral("Atenção"));
+        QCOMPARE(dialogos->shown.last().icon, MsgIcon::Warning);
+        QCOMPARE(dialogos->shown.size(), 2);
+        if (exclui) {
+            QVERIFY(b->modoConsulta());
+            QCOMPARE(linhas(b), 2);
+            QCOMPARE(celula(b, 0, "ARQUIVO"), QStringLiteral("PRIMEIRO"));
+        } else {
+            QVERIFY(!b->modoConsulta());
+            QCOMPARE(linhas(b), 3);
+            QCOMPARE(celula(b, 2, "ARQUIVO"), QStringLiteral("LEI DE B"));
+        }
+
+        // Opened again, B sees A's law and its change is saved beside it.
+        if (!b->modoConsulta()) b->btnfechar->click(); // cancels
+        b->btnfechar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        b = abre(JanelaFilha::Legis);
+        QCOMPARE(linhas(b), 3);
+        mudaB(b);
+        DataTable t;
+        LoadDataPacket(t, arquivo);
+        QStringList leis;
+        for (t.first(); !t.eof(); t.next())
+            leis << t.asString("ARQUIVO");
+        QCOMPARE(leis, exclui ? (QStringList{"SEGUNDO", "LEI DE A"})
+                              : (QStringList{"PRIMEIRO", "SEGUNDO", "LEI DE A", "LEI DE B"}));
+        // A, which saw none of it, cannot save over B's change either.
+        a->btnalterar->click();
+        a->btnconfirmar->click();
+        QCOMPARE(dialogos->texts().last(), alterado);
+    }
+
+    // A save waits while another save holds the file: when that one replaced the file, nothing is
+    // written over it; when it left the file as it was, the save goes on.
+    void saveWaitsForAnotherSave_data() {
+        QTest::addColumn<bool>("substitui");
+        QTest::newRow("the other save replaces the file") << true;
+        QTest::newRow("the other save leaves it") << false;
+    }
+    void saveWaitsForAnotherSave() {
+        QFETCH(bool, substitui);
+        gravaDoisRegistros(JanelaFilha::Legis);
+        const QString arquivo = caminho(ArquivoLegislacao);
+        TFrmRegistro* w = abre(JanelaFilha::Legis);
+        w->btnalterar->click();
+        digita(w, 0, "ARQUIVO", "DE W");
+        gravaRegistro(ArquivoFundada, {}); // bytes of another register, to put in place
+        const QByteArray outro = ReadAll(caminho(ArquivoFundada));
+        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock faixa {};
+        faixa.l_type = F_WRLCK;
+        faixa.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &faixa), 0);
+        std::thread outraGravacao([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (substitui) WholeFile::replace(arquivo, outro);
+            ::close(fd);
+        });
+        w->btnconfirmar->click();
+        outraGravacao.join();
+        if (substitui) {
+            QCOMPARE(ReadAll(arquivo), outro);
+            QVERIFY(dialogos->texts().last().startsWith("O arquivo LEGISLACAO_VEDIR.XML foi alterado"));
+            QVERIFY(!w->modoConsulta());
+            QCOMPARE(celula(w, 0, "ARQUIVO"), QStringLiteral("DE W"));
+        } else {
+            QCOMPARE(dialogos->texts(), QStringList{"Arquivo Salvo com Sucesso!"});
+            DataTable t;
+            LoadDataPacket(t, arquivo);
+            QCOMPARE(t.asString("ARQUIVO"), QStringLiteral("DE W"));
+        }
+    }
+
+    // A window that found the file missing creates it only while it is still missing: another
+    // window's first save is never written over with an empty register.
+    void creationLeavesAnExistingFile() {
+        gravaRegistro(ArquivoLegislacao, {{{"ARQUIVO", Value::text("SALVO")}}});
+        const QByteArray antes = ReadAll(caminho(ArquivoLegislacao));
+        QVERIFY(!CriaRegistroVazio(ArquivoLegislacao));
+        QCOMPARE(ReadAll(caminho(ArquivoLegislacao)), antes);
+        QVERIFY(QDir(QFileInfo(caminho(ArquivoLegislacao)).path())
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .filter(".~vedir.")
+                    .isEmpty());
     }
 
     // ---- The grid ----
