@@ -134,6 +134,79 @@ private slots:
         QCOMPARE(Busca_caminho("EXE"), QString::fromUtf8("C:\\João\\VEXA_8\\"));
     }
 
+    // An accented folder reads the same from a vexa.ini in Windows-1252, in UTF-8 with its mark and in
+    // UTF-8 without it (as the editors of Linux save it); a Windows-1252 text whose bytes happen to look
+    // like UTF-8 in part stays Windows-1252.
+    void iniEncodings_data() {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("pasta");
+        const QByteArray cp1252 = "[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=/dados/S\xE3o Jo\xE3o/\r\n";
+        const QByteArray utf8 = "[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=/dados/S\xC3\xA3o Jo\xC3\xA3o/\r\n";
+        const QString saoJoao = QString::fromUtf8("/dados/São João/ARQ2013\\");
+        QTest::newRow("Windows-1252") << cp1252 << saoJoao;
+        QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + utf8 << saoJoao;
+        QTest::newRow("UTF-8 without mark") << utf8 << saoJoao;
+        // "Ã£" in Windows-1252 is the UTF-8 of "ã", but "é" after it is no UTF-8.
+        QTest::newRow("Windows-1252 that looks like UTF-8 in part")
+            << QByteArray("[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=/d/\xC3\xA3\xE9/\r\n")
+            << QString::fromUtf8("/d/Ã£é/ARQ2013\\");
+        QTest::newRow("overlong UTF-8 form is no UTF-8")
+            << QByteArray("[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=/d/\xC0\xAF/\r\n")
+            << QString::fromUtf8("/d/À¯/ARQ2013\\");
+    }
+    void iniEncodings() {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, pasta);
+        TestEnv env;
+        env.writeIni({});
+        QFile f(env.root() + "vexa.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+        f.close();
+        QCOMPARE(Busca_caminho("D"), pasta);
+    }
+
+    // A folder of this machine written relative is taken from the program's folder (where vexa.ini
+    // lies), not from the folder the program was started from; a server's folder goes to it as written.
+    void relativeFolders_data() {
+        QTest::addColumn<QStringList>("ini");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected"); // %1: the program's folder, the Windows way
+        QTest::newRow("local D") << QStringList{"Ano=2013", "Caminho_Base_Dados=dados\\"} << "D"
+                                 << "%1dados\\ARQ2013\\";
+        QTest::newRow("local B") << QStringList{"Ano=2013", "Caminho_Base_Dados=.\\dados\\"} << "B"
+                                 << "%1dados\\ARQ2013\\";
+        QTest::newRow("local parent folder")
+            << QStringList{"Ano=2013", "Caminho_Base_Dados=..\\VEXA_8\\Cliente\\"} << "TD"
+            << "%1..\\VEXA_8\\TABDEF\\";
+        QTest::newRow("server's folder untouched")
+            << QStringList{"Ano=2013", "Servidor=srv", "SO_Servidor=LINUX", "Caminho_Base_Dados=dados/",
+                           "Diretorio_Servidor=Z:\\"}
+            << "B"
+            << "srv:dados/ARQ2013/";
+        QTest::newRow("server mode, this machine's folder")
+            << QStringList{"Ano=2013", "Servidor=srv", "Caminho_Base_Dados=D:\\dados\\",
+                           "Diretorio_Servidor=dados\\"}
+            << "D"
+            << "%1dados\\ARQ2013\\";
+        QTest::newRow("drive stays") << QStringList{"Ano=2013", "Caminho_Base_Dados=C:\\Dados\\"} << "D"
+                                     << "C:\\Dados\\ARQ2013\\";
+    }
+    void relativeFolders() {
+        QFETCH(QStringList, ini);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        TestEnv env;
+        env.writeIni(ini);
+        QString programa = env.root();
+        if (expected.contains("%1..\\")) {
+            // One folder up from the program's.
+            programa = QDir::cleanPath(env.root() + "..") + "/";
+            expected.replace("%1..\\", "%1");
+        }
+        QCOMPARE(Busca_caminho(key), expected.arg(programa.replace('/', '\\')));
+    }
+
     void offsetYearNeedsIntegers_data() {
         QTest::addColumn<QString>("ano");
         QTest::addColumn<QString>("key");

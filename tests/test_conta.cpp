@@ -276,6 +276,64 @@ class TestConta : public QObject {
         QCOMPARE(modo(), kConsulta);
     }
 
+    // A number typed into the cell still open when Confirmar is pressed: one the cell refuses stops
+    // the confirmation (its message, no success, edit mode, the cell open with what was typed, the
+    // database as it was), whether Confirmar is pressed with the cell focused or takes the focus from
+    // it as a click does; a valid one is written.
+    void confirmar_com_celula_aberta_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mensagem"); // empty: accepted
+        QTest::newRow("letters") << "abc"
+                                 << "'abc' não é um valor inteiro válido.";
+        QTest::newRow("beyond 32 bits") << "12345678901"
+                                        << "'12345678901' não é um valor inteiro válido.";
+        QTest::newRow("valid number") << "206" << QString();
+    }
+    void confirmar_com_celula_aberta() {
+        QFETCH(QString, digitado);
+        QFETCH(QString, mensagem);
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
+        QVERIFY(QTest::qWaitForWindowActive(&j));
+        j.btnalterar->click();
+        for (bool focoSai : {false, true}) {
+            m_dialogs->shown.clear();
+            vai(QStringLiteral("2111101"));
+            j.DBGrid1->edit(j.DBGrid1->currentIndex());
+            auto* editor = qobject_cast<QLineEdit*>(j.DBGrid1->editorAberto());
+            QVERIFY(editor);
+            editor->setFocus();
+            editor->setText(digitado);
+            // As a click or the button's shortcut does: the focus leaves the cell first.
+            if (focoSai) j.btnconfirmar->setFocus();
+            j.btnconfirmar->click();
+            if (mensagem.isEmpty()) {
+                QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
+                QCOMPARE(noBanco(QStringLiteral("2111101")), digitado);
+                QCOMPARE(modo(), kConsulta);
+                return;
+            }
+            QCOMPARE(m_dialogs->texts(), QStringList{mensagem});
+            QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
+            QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("205"));
+            QCOMPARE(modo(), kEdicao);
+            QCOMPARE(qobject_cast<QLineEdit*>(j.DBGrid1->editorAberto()), editor);
+            QCOMPARE(editor->text(), digitado);
+            QVERIFY(!DM->Conexao.inTransaction());
+            // Escape gives the cell up; the next round types into it again.
+            j.DBGrid1->descartaEdicao();
+        }
+        // Corrected, the number is written.
+        m_dialogs->shown.clear();
+        j.DBGrid1->edit(j.DBGrid1->currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(j.DBGrid1->editorAberto());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("207"));
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
+        QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("207"));
+    }
+
     // A cancel keeps on screen the rows already posted (by moving away) and drops the row being
     // edited; nothing reaches the database until a later Confirmar writes the posted rows.
     void cancelar() {

@@ -13,6 +13,7 @@
 #include "registers/RegisterFiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +74,49 @@ private slots:
         const bool own = ini.contains("Usuario_Banco=OUTRO");
         QCOMPARE(dm.ConexaoParams.user, own ? QStringLiteral("OUTRO") : QStringLiteral("MOBRANTE"));
         QCOMPARE(dm.ConexaoParams.password, own ? QStringLiteral("segredo") : QStringLiteral("mubz"));
+    }
+
+    // A database in an accented folder opens from a vexa.ini in Windows-1252, in UTF-8 with its mark
+    // and in UTF-8 without it; a folder written relative is found from the program's folder whatever
+    // the current folder is.
+    void accentedAndRelativeFolders_data() {
+        QTest::addColumn<QString>("forma");
+        QTest::addColumn<bool>("relativa");
+        QTest::newRow("Windows-1252") << "cp1252" << false;
+        QTest::newRow("UTF-8 with mark") << "utf8-marca" << false;
+        QTest::newRow("UTF-8 without mark") << "utf8" << false;
+        QTest::newRow("relative, UTF-8 without mark") << "utf8" << true;
+    }
+    void accentedAndRelativeFolders() {
+        QFETCH(QString, forma);
+        QFETCH(bool, relativa);
+        TestEnv env;
+        const QString pasta = env.root() + QString::fromUtf8("São João/dados/");
+        CreateFixtureDatabase(pasta + "ARQ2013/VEXA2013.FDB");
+        const QString valor = relativa ? QString::fromUtf8("São João\\dados\\") : pasta;
+        const QString linhas = "[VEXA]\r\nAno=2013\r\nCaminho_Base_Dados=" + valor + "\r\n";
+        QFile f(env.root() + "vexa.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (forma == "cp1252")
+            f.write(linhas.toLatin1());
+        else
+            f.write((forma == "utf8-marca" ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + linhas.toUtf8());
+        f.close();
+        const QString antes = QDir::currentPath();
+        QVERIFY(QDir::setCurrent("/"));
+        struct Volta {
+            QString pasta;
+            ~Volta() { QDir::setCurrent(pasta); }
+        } volta{antes};
+        TDM* dm = nullptr;
+        try {
+            dm = &env.openDataModule();
+        } catch (const AppError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(dm->Conexao.connected());
+        QCOMPARE(QFileInfo(dm->ConexaoParams.database).canonicalFilePath(),
+                 QFileInfo(pasta + "ARQ2013/VEXA2013.FDB").canonicalFilePath());
     }
 
     // Charset_Banco: WIN1252 or UTF8 in any case, WIN1252 when absent or empty; any other value ends

@@ -9,6 +9,7 @@
 #include "platform/datapacket.h"
 #include "platform/dates.h"
 #include "platform/paths.h"
+#include "platform/wholefile.h"
 #include "registers/Fundada.h"
 #include "registers/Legisla.h"
 #include "registers/Ordenador.h"
@@ -25,9 +26,13 @@
 #include <QPointer>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(JanelaFilha)
 Q_DECLARE_METATYPE(MsgIcon)
@@ -526,6 +531,134 @@ class TestRegistros : public QObject {
         QVERIFY(!principal->activeChild());
     }
 
+    // ---- Two windows on one register ----
+
+    // A's save comes between B's load and B's save: B's insertion or deletion writes nothing over
+    // A's law and says so; B keeps its rows and its mode, and once opened again redoes its change.
+    void twoWindowsOnOneRegister_data() {
+        QTest::addColumn<bool>("exclui");
+        QTest::newRow("insertion") << false;
+        QTest::newRow("deletion") << true;
+    }
+    void twoWindowsOnOneRegister() {
+        QFETCH(bool, exclui);
+        gravaDoisRegistros(JanelaFilha::Legis);
+        const QString arquivo = caminho(ArquivoLegislacao);
+        TFrmRegistro* b = abre(JanelaFilha::Legis);
+        QCOMPARE(linhas(b), 2);
+        auto a = std::make_unique<TFrmLegis>();
+        a->show();
+        QCOMPARE(linhas(a.get()), 2);
+        a->BtnIncluir->click();
+        digita(a.get(), 2, "ARQUIVO", "LEI DE A");
+        a->btnconfirmar->click();
+        QCOMPARE(dialogos->texts(), QStringList{"Arquivo Salvo com Sucesso!"});
+        const QByteArray deA = ReadAll(arquivo);
+
+        const QString alterado = QStringLiteral(
+            "O arquivo LEGISLACAO_VEDIR.XML foi alterado por outro usuário desde que esta janela o abriu. "
+            "Nada foi gravado: feche a janela, abra-a de novo e refaça a alteração.");
+        auto mudaB = [&](TFrmRegistro* w) {
+            if (exclui) {
+                w->DBGrid1->setCurrentIndex(w->DsXml->index(0, 0));
+                w->BtnExcluir->click();
+            } else {
+                w->BtnIncluir->click();
+                digita(w, linhas(w) - 1, "ARQUIVO", "LEI DE B");
+                w->btnconfirmar->click();
+            }
+        };
+        mudaB(b);
+        QCOMPARE(ReadAll(arquivo), deA);
+        QCOMPARE(dialogos->texts().last(), alterado);
+        QCOMPARE(dialogos->shown.last().caption, QStringLiteral("Atenção"));
+        QCOMPARE(dialogos->shown.last().icon, MsgIcon::Warning);
+        QCOMPARE(dialogos->shown.size(), 2);
+        if (exclui) {
+            QVERIFY(b->modoConsulta());
+            QCOMPARE(linhas(b), 2);
+            QCOMPARE(celula(b, 0, "ARQUIVO"), QStringLiteral("PRIMEIRO"));
+        } else {
+            QVERIFY(!b->modoConsulta());
+            QCOMPARE(linhas(b), 3);
+            QCOMPARE(celula(b, 2, "ARQUIVO"), QStringLiteral("LEI DE B"));
+        }
+
+        // Opened again, B sees A's law and its change is saved beside it.
+        if (!b->modoConsulta()) b->btnfechar->click(); // cancels
+        b->btnfechar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        b = abre(JanelaFilha::Legis);
+        QCOMPARE(linhas(b), 3);
+        mudaB(b);
+        DataTable t;
+        LoadDataPacket(t, arquivo);
+        QStringList leis;
+        for (t.first(); !t.eof(); t.next())
+            leis << t.asString("ARQUIVO");
+        QCOMPARE(leis, exclui ? (QStringList{"SEGUNDO", "LEI DE A"})
+                              : (QStringList{"PRIMEIRO", "SEGUNDO", "LEI DE A", "LEI DE B"}));
+        // A, which saw none of it, cannot save over B's change either.
+        a->btnalterar->click();
+        a->btnconfirmar->click();
+        QCOMPARE(dialogos->texts().last(), alterado);
+    }
+
+    // A save waits while another save holds the file: when that one replaced the file, nothing is
+    // written over it; when it left the file as it was, the save goes on.
+    void saveWaitsForAnotherSave_data() {
+        QTest::addColumn<bool>("substitui");
+        QTest::newRow("the other save replaces the file") << true;
+        QTest::newRow("the other save leaves it") << false;
+    }
+    void saveWaitsForAnotherSave() {
+        QFETCH(bool, substitui);
+        gravaDoisRegistros(JanelaFilha::Legis);
+        const QString arquivo = caminho(ArquivoLegislacao);
+        TFrmRegistro* w = abre(JanelaFilha::Legis);
+        w->btnalterar->click();
+        digita(w, 0, "ARQUIVO", "DE W");
+        gravaRegistro(ArquivoFundada, {}); // bytes of another register, to put in place
+        const QByteArray outro = ReadAll(caminho(ArquivoFundada));
+        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        struct flock faixa {};
+        faixa.l_type = F_WRLCK;
+        faixa.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &faixa), 0);
+        std::thread outraGravacao([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (substitui) WholeFile::replace(arquivo, outro);
+            ::close(fd);
+        });
+        w->btnconfirmar->click();
+        outraGravacao.join();
+        if (substitui) {
+            QCOMPARE(ReadAll(arquivo), outro);
+            QVERIFY(dialogos->texts().last().startsWith("O arquivo LEGISLACAO_VEDIR.XML foi alterado"));
+            QVERIFY(!w->modoConsulta());
+            QCOMPARE(celula(w, 0, "ARQUIVO"), QStringLiteral("DE W"));
+        } else {
+            QCOMPARE(dialogos->texts(), QStringList{"Arquivo Salvo com Sucesso!"});
+            DataTable t;
+            LoadDataPacket(t, arquivo);
+            QCOMPARE(t.asString("ARQUIVO"), QStringLiteral("DE W"));
+        }
+    }
+
+    // A window that found the file missing creates it only while it is still missing: another
+    // window's first save is never written over with an empty register.
+    void creationLeavesAnExistingFile() {
+        gravaRegistro(ArquivoLegislacao, {{{"ARQUIVO", Value::text("SALVO")}}});
+        const QByteArray antes = ReadAll(caminho(ArquivoLegislacao));
+        QVERIFY(!CriaRegistroVazio(ArquivoLegislacao));
+        QCOMPARE(ReadAll(caminho(ArquivoLegislacao)), antes);
+        QVERIFY(QDir(QFileInfo(caminho(ArquivoLegislacao)).path())
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .filter(".~vedir.")
+                    .isEmpty());
+    }
+
     // ---- The grid ----
 
     void gridKeys() {
@@ -622,6 +755,15 @@ class TestRegistros : public QObject {
         QCOMPARE(dialogos->shown[0].icon, MsgIcon::Error);
         QCOMPARE(celula(w, 0, campo), antes);
         QVERIFY(!w->modoConsulta());
+        // The cell stays open with what was typed; "&Confirmar" refuses it again and saves nothing.
+        auto* editor = qobject_cast<QLineEdit*>(w->DBGrid1->editorAberto());
+        QVERIFY(editor);
+        const QByteArray arquivo = ReadAll(caminho(arquivoDa(janela)));
+        w->btnconfirmar->click();
+        QCOMPARE(dialogos->texts(), (QStringList{mensagem, mensagem}));
+        QCOMPARE(ReadAll(caminho(arquivoDa(janela))), arquivo);
+        QVERIFY(!w->modoConsulta());
+        QCOMPARE(w->DBGrid1->editorAberto(), static_cast<QWidget*>(editor));
     }
 
     void painting() {
@@ -715,6 +857,75 @@ class TestRegistros : public QObject {
         digita(w, 0, "DTLEI", " ");
         QVERIFY(dialogos->shown.isEmpty());
         QCOMPARE(celula(w, 0, "DTLEI"), QString());
+    }
+
+    // ---- Typed years ----
+
+    // A year typed with two digits falls in the hundred years that start fifty years before the
+    // current year; one typed with one or three digits (the mask's last places left blank) is refused
+    // as an impossible date is, and the record keeps its date.
+    void typedYears_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("doisDigitos"); // the two digits typed, or -1
+        QTest::addColumn<int>("ano");         // a year typed whole, or 0 for a refusal
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("99") << "150399" << 99 << 0 << QString();
+        QTest::newRow("13") << "150313" << 13 << 0 << QString();
+        QTest::newRow("50") << "150350" << 50 << 0 << QString();
+        QTest::newRow("four digits") << "15032013" << -1 << 2013 << QString();
+        QTest::newRow("three digits") << "1503199" << -1 << 0 << "'15/03/199 ' não é uma data válida";
+        QTest::newRow("one digit") << "15031" << -1 << 0 << "'15/03/1   ' não é uma data válida";
+    }
+    void typedYears() {
+        QFETCH(QString, digitado);
+        QFETCH(int, doisDigitos);
+        QFETCH(int, ano);
+        QFETCH(QString, mensagem);
+        // The year of those two digits among the hundred years from fifty years ago.
+        const int hoje = QDate::currentDate().year();
+        if (doisDigitos >= 0)
+            for (int y = hoje - 50; y < hoje + 50; ++y)
+                if (y % 100 == doisDigitos) ano = y;
+        gravaRegistro(ArquivoFundada,
+                      {{{"EMPRESA", Value::integer(1)}, {"DTLEI", Value::date(QDate(2010, 3, 1))}}});
+        TFrmRegistro* w = abre(JanelaFilha::Fundada);
+        w->btnalterar->click();
+        digita(w, 0, "DTLEI", digitado);
+        if (ano == 0) {
+            QCOMPARE(dialogos->texts(), QStringList{mensagem});
+            QCOMPARE(celula(w, 0, "DTLEI"), QStringLiteral("01/03/2010"));
+            return;
+        }
+        QVERIFY2(dialogos->shown.isEmpty(), qPrintable(dialogos->texts().join(u'\n')));
+        w->btnconfirmar->click();
+        DataTable t;
+        LoadDataPacket(t, caminho(ArquivoFundada));
+        QCOMPARE(t.value("DTLEI").asDate(), QDate(ano, 3, 15));
+    }
+
+    // The same rule at fixed years, across the ends of the hundred years.
+    void twoDigitYearWindow_data() {
+        QTest::addColumn<int>("anoCorrente");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QDate>("data"); // invalid: refused
+        QTest::newRow("2026: 99") << 2026 << "15/03/99" << QDate(1999, 3, 15);
+        QTest::newRow("2026: 13") << 2026 << "15/03/13" << QDate(2013, 3, 15);
+        QTest::newRow("2026: 50") << 2026 << "15/03/50" << QDate(2050, 3, 15);
+        QTest::newRow("2026: 75, the last") << 2026 << "15/03/75" << QDate(2075, 3, 15);
+        QTest::newRow("2026: 76, the first") << 2026 << "15/03/76" << QDate(1976, 3, 15);
+        QTest::newRow("2090: 39") << 2090 << "15/03/39" << QDate(2139, 3, 15);
+        QTest::newRow("2090: 40") << 2090 << "15/03/40" << QDate(2040, 3, 15);
+        QTest::newRow("2000: 49") << 2000 << "01/01/49" << QDate(2049, 1, 1);
+        QTest::newRow("2000: 50") << 2000 << "01/01/50" << QDate(1950, 1, 1);
+        QTest::newRow("three digits") << 2026 << "15/03/199" << QDate();
+        QTest::newRow("one digit") << 2026 << "15/03/1" << QDate();
+        QTest::newRow("four digits as written") << 2026 << "15/03/0199" << QDate(199, 3, 15);
+    }
+    void twoDigitYearWindow() {
+        QFETCH(int, anoCorrente);
+        QFETCH(QString, texto);
+        QFETCH(QDate, data);
+        QCOMPARE(StrToDate(texto, anoCorrente), data);
     }
 
     // ---- Files that cannot be read or written ----

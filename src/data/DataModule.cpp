@@ -225,6 +225,17 @@ int toInteger(const QString& text) {
     return StrToInt(text);
 }
 
+// A folder of this machine written relative to no place ("dados\", "..\Dados\"): relative to the
+// program's folder, where vexa.ini lies, whatever folder the program was started from. A folder from
+// a drive or the root ("C:\VEXA_8\", "\\srv\VEXA_8\", "/dados/") and an empty one stay as written.
+QString daPastaDoPrograma(const QString& folder) {
+    const QString native = NativePath(folder);
+    if (folder.isEmpty() || native.startsWith(u'/')) return folder;
+    QString path = QDir::cleanPath(ExecutableFolder() + native).replace(u'/', u'\\');
+    if ((folder.endsWith(u'\\') || folder.endsWith(u'/')) && !path.endsWith(u'\\')) path += u'\\';
+    return path;
+}
+
 QString withBackslash(const QString& text) { return text.endsWith(u'\\') ? text : text + u'\\'; }
 
 // ExtractFileExt: from the last "." after the last "\" or ":".
@@ -245,22 +256,31 @@ QString Busca_caminho(const QString& keyArg) {
     const QString servidorFotos = read("ServidorFOTOS");
     QString servidorTabdef = read("ServidorTABDEF");
     const QString soServidor = read("SO_Servidor", QStringLiteral("WINDOWS"));
-    const QString caminhoBaseDados = read("Caminho_Base_Dados");
+    const bool server = !servidor.isEmpty();
+    // The folders as this machine sees them are taken from the program's folder when they are
+    // relative; the ones the database server reads go to it as written.
+    const QString caminhoBaseDados =
+        server ? read("Caminho_Base_Dados") : daPastaDoPrograma(read("Caminho_Base_Dados"));
     const QString caminhoBaseFotos = read("Caminho_Base_Fotos");
-    const QString diretorioServidor = read("Diretorio_Servidor");
+    const QString diretorioServidor = daPastaDoPrograma(read("Diretorio_Servidor"));
     QString caminhoBaseDadosTabdef = read("Caminho_Base_Dados_TABDEF");
     QString diretorioServidorTabdef = read("Diretorio_Servidor_TABDEF");
     QString diretorioServidorFotos = read("Diretorio_Servidor_FOTOS");
 
-    if (diretorioServidorTabdef.trimmed().isEmpty()) diretorioServidorTabdef = diretorioServidor;
-    if (diretorioServidorFotos.trimmed().isEmpty()) diretorioServidorFotos = diretorioServidor;
+    if (diretorioServidorTabdef.trimmed().isEmpty())
+        diretorioServidorTabdef = diretorioServidor;
+    else
+        diretorioServidorTabdef = daPastaDoPrograma(diretorioServidorTabdef);
+    if (diretorioServidorFotos.trimmed().isEmpty())
+        diretorioServidorFotos = diretorioServidor;
+    else
+        diretorioServidorFotos = daPastaDoPrograma(diretorioServidorFotos);
     const QString raizBaseDados = raiz(caminhoBaseDados);
     if (caminhoBaseDadosTabdef.isEmpty()) caminhoBaseDadosTabdef = raizBaseDados;
     if (servidorTabdef.isEmpty()) servidorTabdef = servidor;
     const QString raizServidor = raiz(diretorioServidor);
     const QString raizServidorTabdef = raiz(diretorioServidorTabdef);
 
-    const bool server = !servidor.isEmpty();
     const QString sep = (server && soServidor == QStringLiteral("LINUX")) ? QStringLiteral("/") : QStringLiteral("\\");
     const QString key = keyArg.toUpper();
 

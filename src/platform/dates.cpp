@@ -10,7 +10,8 @@ template <typename Fn> void forEachToken(const QString& pattern, Fn fn) {
         const QChar c = pattern[i].toLower();
         qsizetype j = i + 1;
         if (c == u'd' || c == u'm' || c == u'y') {
-            while (j < pattern.size() && pattern[j].toLower() == c) ++j;
+            while (j < pattern.size() && pattern[j].toLower() == c)
+                ++j;
         }
         fn(c, j - i, pattern.mid(i, j - i));
         i = j;
@@ -18,8 +19,12 @@ template <typename Fn> void forEachToken(const QString& pattern, Fn fn) {
 }
 } // namespace
 
-QString ShortDateFormat() { return g_shortDateFormat; }
-void SetShortDateFormat(const QString& pattern) { g_shortDateFormat = pattern; }
+QString ShortDateFormat() {
+    return g_shortDateFormat;
+}
+void SetShortDateFormat(const QString& pattern) {
+    g_shortDateFormat = pattern;
+}
 
 QString FormatDatePattern(const QString& pattern, const QDate& date) {
     QString out;
@@ -30,16 +35,21 @@ QString FormatDatePattern(const QString& pattern, const QDate& date) {
         else if (c == u'm')
             out += n >= 2 ? QString::asprintf("%02d", date.month()) : QString::number(date.month());
         else if (c == u'y')
-            out += n <= 2 ? QString::asprintf("%02d", date.year() % 100) : QString::asprintf("%04d", date.year());
+            out += n <= 2 ? QString::asprintf("%02d", date.year() % 100)
+                          : QString::asprintf("%04d", date.year());
         else
             out += literal;
     });
     return out;
 }
 
-QString DateToStr(const QDate& date) { return FormatDatePattern(g_shortDateFormat, date); }
+QString DateToStr(const QDate& date) {
+    return FormatDatePattern(g_shortDateFormat, date);
+}
 
-QString TimeToStr(const QTime& time) { return time.isValid() ? time.toString(QStringLiteral("hh:mm:ss")) : QString(); }
+QString TimeToStr(const QTime& time) {
+    return time.isValid() ? time.toString(QStringLiteral("hh:mm:ss")) : QString();
+}
 
 QString DateTimeToStr(const QDateTime& dt) {
     if (!dt.isValid()) return {};
@@ -48,7 +58,18 @@ QString DateTimeToStr(const QDateTime& dt) {
     return out;
 }
 
+int TwoDigitYear(int twoDigits, int currentYear) {
+    const int first = currentYear - 50;
+    int year = first - ((first % 100) + 100) % 100 + twoDigits;
+    if (year < first) year += 100;
+    return year;
+}
+
 QDate StrToDate(const QString& text) {
+    return StrToDate(text, QDate::currentDate().year());
+}
+
+QDate StrToDate(const QString& text, int currentYear) {
     const QString t = text.trimmed();
     int day = 0, month = 0, year = 0;
     qsizetype pos = 0;
@@ -56,18 +77,34 @@ QDate StrToDate(const QString& text) {
     forEachToken(g_shortDateFormat, [&](QChar c, qsizetype n, const QString& literal) {
         if (!ok) return;
         if (c == u'd' || c == u'm' || c == u'y') {
-            // Fixed-width fields when the pattern has no separators around them; otherwise up to the next non-digit.
+            // Fixed-width fields when the pattern has no separators around them; otherwise up to the next
+            // non-digit.
             qsizetype len = 0;
             const qsizetype maxLen = (c == u'y') ? (n <= 2 ? 2 : 4) : 2;
-            while (pos + len < t.size() && t[pos + len].isDigit() && len < maxLen) ++len;
-            if (len == 0) { ok = false; return; }
+            while (pos + len < t.size() && t[pos + len].isDigit() && len < maxLen)
+                ++len;
+            if (len == 0) {
+                ok = false;
+                return;
+            }
             const int v = t.mid(pos, len).toInt();
             pos += len;
-            if (c == u'd') day = v;
-            else if (c == u'm') month = v;
-            else year = (len <= 2) ? 2000 + v : v;
+            if (c == u'd')
+                day = v;
+            else if (c == u'm')
+                month = v;
+            // A year of one or three digits is a year left unfinished, not a year of the first centuries.
+            else if (len == 2)
+                year = TwoDigitYear(v, currentYear);
+            else if (len == 4)
+                year = v;
+            else
+                ok = false;
         } else {
-            if (t.mid(pos, literal.size()) != literal) { ok = false; return; }
+            if (t.mid(pos, literal.size()) != literal) {
+                ok = false;
+                return;
+            }
             pos += literal.size();
         }
     });

@@ -17,4 +17,11 @@ QString TimeToStr(const QTime& time);
 // A date and time: the date, and the time after a blank unless it is midnight.
 QString DateTimeToStr(const QDateTime& dt);
 // Reads a date written in the short date format in force; an invalid QDate when it does not fit.
+// A year is written with two digits or, where the format has four, with four: one or three digits
+// do not fit. A two-digit year falls in the hundred years that start fifty years before the current
+// year (in 2026: 1976 to 2075, so "99" is 1999 and "50" is 2050).
 QDate StrToDate(const QString& text);
+// The same with the current year given (the reading of a two-digit year depends on it).
+QDate StrToDate(const QString& text, int currentYear);
+// The year of a two-digit year (0 to 99) in the hundred years that start fifty years before currentYear.
+int TwoDigitYear(int twoDigits, int currentYear);

@@ -32,6 +32,45 @@ QString utf16(const QByteArray& data, bool bigEndian) {
     return out;
 }
 
+// Text that an editor saved as UTF-8 without the mark (as the editors of Linux do): every byte
+// sequence a valid UTF-8 one (no overlong form, no surrogate, nothing past U+10FFFF) and at least one
+// of them a character of more than one byte. Windows-1252 text with accented letters almost never
+// forms such sequences; text of ASCII alone reads the same either way.
+bool utf8SemMarca(const QByteArray& data) {
+    bool multibyte = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    const qsizetype n = data.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned char min = 0x80, max = 0xBF; // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) min = 0xA0; // overlong
+            if (c == 0xED) max = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) min = 0x90; // overlong
+            if (c == 0xF4) max = 0x8F; // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + extra >= n) return false;
+        if (p[i + 1] < min || p[i + 1] > max) return false;
+        for (int k = 2; k <= extra; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        multibyte = true;
+        i += extra + 1;
+    }
+    return multibyte;
+}
+
 // A text whose control characters (other than line ends and tabs) are more than a tenth of it is no
 // INI file but some other file (a picture, a document saved in another format).
 bool pareceBinario(const QString& text) {
@@ -48,7 +87,8 @@ IniFile::IniFile(const QString& path) {
     m_exists = true;
     QByteArray data = file.readAll();
     // An INI file is ANSI; one that opens with the UTF-8 mark says that it is UTF-8, and one that opens
-    // with the UTF-16 mark (what the editors of Windows save as "Unicode") that it is UTF-16.
+    // with the UTF-16 mark (what the editors of Windows save as "Unicode") that it is UTF-16. Without a
+    // mark, bytes that can only be UTF-8 are read as UTF-8.
     QString text;
     if (data.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(data.sliced(3));
@@ -56,6 +96,8 @@ IniFile::IniFile(const QString& path) {
         text = utf16(data.sliced(2), data.startsWith("\xFE"));
     } else if (const int u16 = utf16SemMarca(data)) {
         text = utf16(data, u16 == 2);
+    } else if (utf8SemMarca(data)) {
+        text = QString::fromUtf8(data);
     } else {
         text = cp1252::decode(data);
     }

@@ -3,8 +3,9 @@
 // "key=value" lines; sections and keys without regard to case; the value as written after the
 // first "=", with blanks at both ends removed; lines of any other shape are passed over.
 // A missing or unreadable file reads as empty. The file is read as Windows-1252 (ANSI); a file that
-// opens with the UTF-8 mark as UTF-8, and one saved as Unicode (UTF-16, with its mark or without it)
-// as UTF-16.
+// opens with the UTF-8 mark as UTF-8, one saved as Unicode (UTF-16, with its mark or without it)
+// as UTF-16, and one without a mark whose bytes are valid UTF-8 with at least one character of more
+// than one byte (as the editors of Linux save it) as UTF-8.
 #include <QHash>
 #include <QSet>
 #include <QString>

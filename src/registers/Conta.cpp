@@ -224,7 +224,8 @@ void TFrmConta::btnClick() {
 
 void TFrmConta::btnconfirmarClick() {
     if (!emEdicao()) return;
-    DBGrid1->confirmaEdicao();
+    // A number that the cell refuses stops here: its message is shown, the cell stays open with it.
+    if (!DBGrid1->confirmaEdicao()) return;
     DBGrid1->setUpdatesEnabled(false);
     try {
         // The pending change of the current row is posted; then every row's number is written.

@@ -111,8 +111,8 @@ void CopiaParaMemoria(const DataTable& origem, DataTable& memoria, const QString
 }
 
 void SalvaRegistro(const DataTable& origem, DataTable& memoria, const QString& arquivo,
-                   const QStringList& copiaTipada) {
+                   const QStringList& copiaTipada, const TravaRegistro* trava) {
     CopiaParaMemoria(origem, memoria, copiaTipada);
-    RegravaRegistro(memoria, arquivo);
+    RegravaRegistro(memoria, arquivo, trava);
     memoria.close();
 }

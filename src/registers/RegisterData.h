@@ -41,7 +41,8 @@ Value ValorDoTexto(const FieldDef& campo, const QString& texto);
 // field stays empty; dates through the short date format in force), except the fields named in
 // copiaTipada, which are copied as they are; then the scratch table replaces the register file and
 // is closed. A file that cannot be written raises FileError naming the file; the old file is then
-// left as it was.
+// left as it was. The save holds the file by the lock given, if any (see RegravaRegistro).
 void CopiaParaMemoria(const DataTable& origem, DataTable& memoria, const QStringList& copiaTipada = {});
+class TravaRegistro;
 void SalvaRegistro(const DataTable& origem, DataTable& memoria, const QString& arquivo,
-                   const QStringList& copiaTipada = {});
+                   const QStringList& copiaTipada = {}, const TravaRegistro* trava = nullptr);

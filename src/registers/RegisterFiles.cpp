@@ -3,8 +3,20 @@
 #include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/paths.h"
+#include "platform/systemerrors.h"
+#include "platform/wholefile.h"
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 FieldDef texto(const char* name, int width) {
@@ -71,24 +83,174 @@ bool ExisteRegistro(const QString& arquivo) {
     return QFileInfo(NativePath(CaminhoRegistro(arquivo))).isFile();
 }
 
-void CriaRegistroVazio(const QString& arquivo) {
-    CriaRegistroVazio(arquivo, CamposRegistro(arquivo));
+namespace {
+QByteArray assinaturaDe(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-void CriaRegistroVazio(const QString& arquivo, const QVector<FieldDef>& campos) {
+QString entreAspas(const QString& texto) {
+    return u'"' + texto + u'"';
+}
+
+QString mensagemAlterado(const QString& arquivo) {
+    return QStringLiteral("O arquivo %1 foi alterado por outro usuário desde que esta janela o abriu. "
+                          "Nada foi gravado: feche a janela, abra-a de novo e refaça a alteração.")
+        .arg(arquivo);
+}
+
+// The whole content of an open file, from its start; false when it cannot be read.
+bool leTudo(int fd, QByteArray& bytes) {
+    bytes.clear();
+    char bloco[65536];
+    for (off_t pos = 0;;) {
+        const ssize_t n = ::pread(fd, bloco, sizeof bloco, pos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(bloco, n);
+        pos += n;
+    }
+}
+
+void sincronizaPasta(const QString& pasta) {
+    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+} // namespace
+
+bool CriaRegistroVazio(const QString& arquivo) {
+    return CriaRegistroVazio(arquivo, CamposRegistro(arquivo));
+}
+
+namespace {
+// Writes the file whole under a temporary name and gives it the register's name only where no file
+// has it yet (a hard link, which never replaces): false, leaving it, when a file has the name.
+bool criaSeAusente(const QString& caminho, const QByteArray& bytes) {
+    WholeFile novo(caminho);
+    {
+        QFile temporario(novo.temporaryPath());
+        if (!temporario.open(QIODevice::WriteOnly) || temporario.write(bytes) != bytes.size() ||
+            !temporario.flush())
+            novo.fail(FileErrorText(temporario));
+        if (::fsync(temporario.handle()) != 0 && errno != EINVAL) novo.fail(SystemErrorText(errno));
+    }
+    const QByteArray nome = QFile::encodeName(caminho);
+    if (::link(QFile::encodeName(novo.temporaryPath()).constData(), nome.constData()) == 0) {
+        sincronizaPasta(QFileInfo(caminho).absolutePath());
+        return true; // the temporary's name goes with `novo`
+    }
+    const int erro = errno;
+    if (erro == EEXIST) return false;
+    // A folder without hard links (some network shares): the file is put in place as every save is,
+    // still only while it is missing.
+    if (erro == EPERM || erro == EOPNOTSUPP || erro == ENOSYS || erro == EMLINK) {
+        struct stat st;
+        if (::lstat(nome.constData(), &st) == 0) return false;
+        novo.commit();
+        return true;
+    }
+    novo.fail(SystemErrorText(erro));
+}
+} // namespace
+
+bool CriaRegistroVazio(const QString& arquivo, const QVector<FieldDef>& campos) {
     DataTable vazia(campos);
     vazia.open();
-    SaveDataPacket(vazia, NativePath(CaminhoRegistro(arquivo)), true);
-}
-
-void RegravaRegistro(const DataTable& tabela, const QString& arquivo) {
-    SaveDataPacket(tabela, NativePath(CaminhoRegistro(arquivo)), true);
-}
-
-void CarregaRegistro(DataTable& tabela, const QString& arquivo, bool camposFixos) {
     const QString caminho = NativePath(CaminhoRegistro(arquivo));
-    if (camposFixos)
-        LoadDataPacketFixed(tabela, caminho);
-    else
-        LoadDataPacket(tabela, caminho);
+    // Two windows that both found the file missing never write over what the first one saved meanwhile.
+    return criaSeAusente(caminho, DataPacketBytes(vazia, true, caminho));
+}
+
+void RegravaRegistro(const DataTable& tabela, const QString& arquivo, const TravaRegistro* trava) {
+    const QString caminho = NativePath(CaminhoRegistro(arquivo));
+    if (!trava || !trava->ausente()) {
+        SaveDataPacket(tabela, caminho, true);
+        return;
+    }
+    if (!criaSeAusente(caminho, DataPacketBytes(tabela, true, caminho)))
+        throw RegistroAlterado(mensagemAlterado(arquivo));
+}
+
+QByteArray CarregaRegistro(DataTable& tabela, const QString& arquivo, bool camposFixos) {
+    const QString caminho = NativePath(CaminhoRegistro(arquivo));
+    // The file is read once: the signature is that of the very bytes loaded.
+    const QFileInfo info(caminho);
+    if (!info.exists())
+        throw FileError(
+            QStringLiteral("Erro ao ler o arquivo %1: o arquivo não existe.").arg(entreAspas(caminho)));
+    if (info.isDir())
+        throw FileError(QStringLiteral("Erro ao ler o arquivo %1: o caminho é uma pasta, não um arquivo.")
+                            .arg(entreAspas(caminho)));
+    QFile file(caminho);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Erro ao ler o arquivo %1: não foi possível abri-lo (%2).")
+                            .arg(entreAspas(caminho), FileErrorText(file)));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Erro ao ler o arquivo %1: falha na leitura (%2).")
+                            .arg(entreAspas(caminho), FileErrorText(file)));
+    LoadDataPacketBytes(tabela, bytes, caminho, camposFixos ? PacketFields::Fixed : PacketFields::FromFile);
+    return assinaturaDe(bytes);
+}
+
+TravaRegistro::TravaRegistro(const QString& arquivo, const QByteArray& assinatura) {
+    const QByteArray nome = QFile::encodeName(NativePath(CaminhoRegistro(arquivo)));
+    // Another save holds its lock only while it writes the file.
+    QDeadlineTimer prazo(3000);
+    for (;;) {
+        short tipo = F_WRLCK;
+        int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            // A file this process may not write: the save refuses it with its own reason.
+            tipo = F_RDLCK;
+            fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        }
+        if (fd < 0) {
+            // Removed since the window loaded it: written again only while it is still missing.
+            m_ausente = errno == ENOENT;
+            return;
+        }
+        struct flock faixa {};
+        faixa.l_type = tipo;
+        faixa.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &faixa) != 0 && (errno == EAGAIN || errno == EACCES)) {
+            ::close(fd);
+            if (prazo.hasExpired())
+                throw RegistroAlterado(
+                    QStringLiteral("O arquivo %1 está sendo gravado por outro usuário. Nada foi gravado: "
+                                   "tente de novo em instantes.")
+                        .arg(arquivo));
+            QThread::msleep(20);
+            continue;
+        }
+        // The save that held the lock may have put a new file in place: the lock is then on the old one.
+        struct stat aberto, nomeado;
+        if (::fstat(fd, &aberto) != 0 || ::stat(nome.constData(), &nomeado) != 0 ||
+            aberto.st_dev != nomeado.st_dev || aberto.st_ino != nomeado.st_ino) {
+            ::close(fd);
+            if (prazo.hasExpired()) throw RegistroAlterado(mensagemAlterado(arquivo));
+            continue;
+        }
+        m_fd = fd;
+        break;
+    }
+    QByteArray bytes;
+    if (!leTudo(m_fd, bytes)) {
+        const int erro = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        throw FileError(QStringLiteral("Erro ao ler o arquivo %1: falha na leitura (%2).")
+                            .arg(entreAspas(QFile::decodeName(nome)), SystemErrorText(erro)));
+    }
+    if (assinaturaDe(bytes) != assinatura) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw RegistroAlterado(mensagemAlterado(arquivo));
+    }
+}
+
+TravaRegistro::~TravaRegistro() {
+    if (m_fd >= 0) ::close(m_fd); // lets the lock go
 }

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 bool ehNumero(FieldType t) {
@@ -236,6 +237,8 @@ void RegisterModel::defineValor(int coluna, const Value& valor) {
     if (m_tabela.state() == DataTable::State::Browse) return; // no record to hold it
     const int r = linhaAtual();
     m_tabela.setValue(m_campos[coluna], valor);
+    // A cell editor still open on that cell (its text refused) shows the value now set.
+    emit dataChanged(index(r, coluna), index(r, coluna));
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     avisaIndicador();
 }
@@ -338,6 +341,8 @@ class RegisterDelegate : public QStyledItemDelegate {
     explicit RegisterDelegate(RegisterGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     QWidget* editor() const { return m_editor; }
+    // The cell of the open editor.
+    QModelIndex indiceDoEditor() const { return m_indice; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
@@ -354,6 +359,7 @@ class RegisterDelegate : public QStyledItemDelegate {
             editor->setAccessibleName(m->headerData(index.column(), Qt::Horizontal).toString());
         }
         m_editor = editor;
+        m_indice = index;
         return editor;
     }
 
@@ -399,6 +405,7 @@ class RegisterDelegate : public QStyledItemDelegate {
   private:
     RegisterGrid* m_grid;
     mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_indice;
 };
 
 // ---- RegisterGrid ----
@@ -484,17 +491,58 @@ QWidget* RegisterGrid::editorAberto() const {
     return state() == QAbstractItemView::EditingState ? m_delegate->editor() : nullptr;
 }
 
+namespace {
+QString textoDoEditor(QWidget* editor) {
+    auto* le = qobject_cast<QLineEdit*>(editor);
+    return le ? le->displayText() : QString();
+}
+} // namespace
+
+void RegisterGrid::commitData(QWidget* editor) {
+    m_ultimaRecusada = false;
+    if (!m_modelo) {
+        QTableView::commitData(editor);
+        return;
+    }
+    m_modelo->limpaRecusa();
+    // A text refused as the focus left its cell is not offered again, with its message again, until
+    // the user is back in the cell or changes it: the same action (the click on a button) goes on to
+    // ask for it.
+    if (editor == m_recusadoAoSair && textoDoEditor(editor) == m_textoRecusado) {
+        m_ultimaRecusada = true;
+        return;
+    }
+    QTableView::commitData(editor);
+    m_ultimaRecusada = m_modelo->recusou();
+    if (m_ultimaRecusada && !editor->hasFocus()) {
+        m_recusadoAoSair = editor;
+        m_textoRecusado = textoDoEditor(editor);
+    }
+}
+
+void RegisterGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool recusada = std::exchange(m_ultimaRecusada, false);
+    // A refused value leaves its cell open with what was typed, so that the user corrects it; the grid
+    // moving to another cell closes it.
+    if (recusada && editor == editorAberto() && m_delegate->indiceDoEditor() == currentIndex()) return;
+    QTableView::closeEditor(editor, hint);
+}
+
 bool RegisterGrid::confirmaEdicao() {
     QWidget* editor = editorAberto();
     if (!editor || !m_modelo) return true;
-    m_modelo->limpaRecusa();
     commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return !m_modelo->recusou();
+    if (std::exchange(m_ultimaRecusada, false)) {
+        editor->setFocus();
+        return false;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void RegisterGrid::descartaEdicao() {
-    if (QWidget* editor = editorAberto()) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_ultimaRecusada = false;
+    if (QWidget* editor = editorAberto()) QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void RegisterGrid::keyPressEvent(QKeyEvent* event) {
@@ -551,6 +599,8 @@ bool RegisterGrid::contem(QWidget* w) const {
 }
 
 void RegisterGrid::focoMudou(QWidget* antigo, QWidget* novo) {
+    // Back in the cell whose value was refused: its text is offered again when it is next confirmed.
+    if (novo && novo == m_recusadoAoSair) m_recusadoAoSair = nullptr;
     if (!m_modelo || !contem(antigo) || contem(novo)) return;
     // Only a move to another control of the same window; a message box or another window leaves it alone.
     if (!novo || novo->window() != window()) return;

@@ -109,7 +109,7 @@ class RegisterGrid : public QTableView {
     void setEditavel(bool editavel);
     bool editavel() const { return m_editavel; }
     // Writes the open cell editor's text into its field and closes the editor; false when the
-    // value was refused.
+    // value was refused: the editor then stays open with what was typed and takes the focus.
     bool confirmaEdicao();
     // Closes the open cell editor without writing its text.
     void descartaEdicao();
@@ -124,6 +124,10 @@ class RegisterGrid : public QTableView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A value that its field refuses keeps its cell editor open (Return, Tab, the focus leaving the
+    // cell); moving to another cell closes it.
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
     void aplicaColunas();
@@ -137,5 +141,8 @@ class RegisterGrid : public QTableView {
     bool m_editavel = false;
     bool m_teclasDeEdicao = true;
     bool m_sincronizando = false;
+    bool m_ultimaRecusada = false;      // the last commit of an editor was refused
+    QPointer<QWidget> m_recusadoAoSair; // an editor whose text was refused as the focus left it
+    QString m_textoRecusado;            // that text
     QMetaObject::Connection m_conexaoLinha;
 };

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 QIcon IconeBotao(FiguraBotao f) {
     switch (f) {
@@ -210,6 +211,10 @@ bool TFrmRegistro::executa(const std::function<void()>& acao) {
     try {
         acao();
         return true;
+    } catch (const RegistroAlterado& e) {
+        // Another user saved the register: the window keeps its rows and its mode.
+        ShowMessage(QStringLiteral("Atenção"), e.message(), MsgIcon::Warning, window());
+        return false;
     } catch (const AppError& e) {
         erro = e.message();
     } catch (const std::exception& e) {
@@ -245,7 +250,7 @@ void TFrmRegistro::criaVazioSeFaltar() {
 void TFrmRegistro::carrega() {
     DsXml->recarrega([this] {
         Cdsxml.close();
-        CarregaRegistro(Cdsxml, m_def.arquivo, true);
+        m_assinatura = CarregaRegistro(Cdsxml, m_def.arquivo, true);
         Cdsxml.first();
     });
 }
@@ -268,7 +273,10 @@ void TFrmRegistro::voltaConsulta() {
     if (m_def.cancelaRecarrega) carrega();
 }
 
-void TFrmRegistro::GravaRegistro(bool recarrega) {
+void TFrmRegistro::GravaRegistro(bool recarrega, TravaRegistro* trava) {
+    // Nothing is written over what another window or workstation saved since this one loaded the file.
+    std::optional<TravaRegistro> propria;
+    if (!trava) trava = &propria.emplace(m_def.arquivo, m_assinatura);
     CdsMemoria.close();
     CdsMemoria.open();
     CdsMemoria.emptyTable();
@@ -282,7 +290,8 @@ void TFrmRegistro::GravaRegistro(bool recarrega) {
         ~Religa() { grade->setRegisterModel(modelo); }
     } religa{DBGrid1, DsXml};
     DsXml->first();
-    SalvaRegistro(Cdsxml, CdsMemoria, m_def.arquivo, m_def.copiaTipada);
+    SalvaRegistro(Cdsxml, CdsMemoria, m_def.arquivo, m_def.copiaTipada, trava);
+    propria.reset();
     if (recarrega) carrega();
 }
 
@@ -317,8 +326,12 @@ void TFrmRegistro::BtnExcluirClick() {
                         MsgIcon::Warning, window());
             return;
         }
-        DsXml->deleteRecord();
-        GravaRegistro();
+        {
+            // Checked before the record goes: a register that another user changed keeps it.
+            TravaRegistro trava(m_def.arquivo, m_assinatura);
+            DsXml->deleteRecord();
+            GravaRegistro(true, &trava);
+        }
         ShowMessage(m_def.legendaExcluido, m_def.msgExcluido, m_def.iconeExcluido, window());
     });
 }

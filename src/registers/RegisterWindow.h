@@ -6,6 +6,7 @@
 #include "RegisterGrid.h"
 #include "platform/messages.h"
 
+#include <QByteArray>
 #include <QToolButton>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 class QLabel;
 class QLineEdit;
+class TravaRegistro;
 
 // The look that the register windows, the account classification and its search share: the buttons
 // of the bars with their pictures, the header strip and the bottom bar. (Colours and fonts: RegisterGrid.h.)
@@ -95,8 +97,10 @@ class TFrmRegistro : public QWidget {
     void criaVazioSeFaltar(); // writes the empty register when its file is missing
     void entraEdicao();
     void voltaConsulta(); // the close button in edit mode
-    // The register save; with recarrega false it stops once the file is written (the seeding).
-    void GravaRegistro(bool recarrega = true);
+    // The register save; with recarrega false it stops once the file is written (the seeding). It
+    // writes only while the file is still the one loaded (see TravaRegistro), held by the given lock or
+    // by one of its own.
+    void GravaRegistro(bool recarrega = true, TravaRegistro* trava = nullptr);
     // Closes the window (its frame when it is a child window of the main window).
     void fechaJanela();
     // Runs a handler; an error it raises is reported and abandons the rest of it.
@@ -106,6 +110,7 @@ class TFrmRegistro : public QWidget {
   private:
     void montaTela();
     DefinicaoRegistro m_def;
+    QByteArray m_assinatura; // of the register file as last loaded
     bool m_indisponivel = false;
     bool m_mostrada = false;
 };

@@ -73,7 +73,11 @@ void TFrmUnidade::FormShow() {
     DM->CdsAux.first();
 
     Cdsxml.close();
-    CriaRegistroVazio(definicao().arquivo, definicao().campos);
+    // Another workstation created the register first: it is loaded as it is, never seeded twice.
+    if (!CriaRegistroVazio(definicao().arquivo, definicao().campos)) {
+        carrega();
+        return;
+    }
     carrega();
     DsXml->append();
     auto copia = [this](const char* campo, const char* coluna) {
