@@ -117,7 +117,9 @@ END^
 
 ------------------------------------------------------------------------------------------------
 -- Chart of accounts: 8 classes, 3 groups, 3 subgroups, 3 titles, 2 subtitles, then the analytic
--- accounts (codes of 1, 2, 3, 5, 7 and 9 characters, N1 to N6)
+-- accounts (codes of 1, 2, 3, 5, 7 and 9 characters, N1 to N6). The analytic accounts' number takes
+-- two digits up to 99 accounts per subtitle (below about 1.74 million commitments), three beyond,
+-- so that every code stays unique.
 ------------------------------------------------------------------------------------------------
 
 EXECUTE BLOCK AS
@@ -130,6 +132,7 @@ EXECUTE BLOCK AS
   DECLARE K INTEGER;
   DECLARE A INTEGER;
   DECLARE I INTEGER = 0;
+  DECLARE WA INTEGER;
   DECLARE C1 VARCHAR(21);
   DECLARE C2 VARCHAR(21);
   DECLARE C3 VARCHAR(21);
@@ -142,6 +145,7 @@ EXECUTE BLOCK AS
 BEGIN
   SELECT EMPENHOS FROM BENCH_PARAMETROS INTO :N;
   J = MAXVALUE(1, (MAXVALUE(300, N / 40) - 320) / 432);
+  WA = MAXVALUE(2, CHAR_LENGTH(CAST(J AS VARCHAR(10))));
   C = 1;
   WHILE (C <= 8) DO BEGIN
     C1 = C;
@@ -174,7 +178,7 @@ BEGIN
               VALUES (:C5, 'SUBTÍTULO ' || :C5, :DC, 'S', :C1, :C2, :C3, :C4, :C5, :FIN);
             A = 1;
             WHILE (A <= J) DO BEGIN
-              C6 = C5 || LPAD(A, 2, '0');
+              C6 = C5 || LPAD(A, WA, '0');
               I = I + 1;
               -- A few accounts without a name, a nature or a court account number.
               INSERT INTO CONPLA_TCE (BALCO, TITCO, D_C, TIPO, SEQ_TCE, N1, N2, N3, N4, N5, N6,
@@ -205,13 +209,17 @@ END^
 
 ------------------------------------------------------------------------------------------------
 -- Bank accounts (one treasury cash per entity, bank 000), each with its analytic account under
--- 1111101 (N7), and the reconciliation items of every month's last day
+-- 1111101 (N7), and the reconciliation items of every month's last day. The bank account's number
+-- in its code takes three digits up to 999 bank accounts (below a million commitments), four
+-- beyond, and always one more than the analytic accounts' number, whose codes under 1111101 it
+-- must not meet.
 ------------------------------------------------------------------------------------------------
 
 EXECUTE BLOCK AS
   DECLARE N INTEGER;
   DECLARE NB INTEGER;
   DECLARE NA INTEGER;
+  DECLARE WB INTEGER;
   DECLARE K INTEGER = 1;
   DECLARE E SMALLINT;
   DECLARE X INTEGER;
@@ -226,7 +234,8 @@ EXECUTE BLOCK AS
 BEGIN
   SELECT EMPENHOS FROM BENCH_PARAMETROS INTO :N;
   NB = MAXVALUE(12, N / 1000);
-  SELECT COUNT(*) FROM BENCH_ANALITICA INTO :NA;
+  SELECT COUNT(*), MAX(CHAR_LENGTH(BALCO)) - 7 + 1 FROM BENCH_ANALITICA INTO :NA, :WB;
+  WB = MAXVALUE(3, CHAR_LENGTH(CAST(NB AS VARCHAR(10))), WB);
   E = 1;
   WHILE (E <= 5) DO BEGIN
     INSERT INTO BENCH_NBANCO (EMPRESA, QTD) VALUES (:E, 0);
@@ -248,7 +257,7 @@ BEGIN
              || ' - ' || DECODE(BENCH_H(K, 12, 6), 0, 'MOVIMENTO GERAL', 1, 'FPM', 2, 'FUNDEB', 3, 'SAÚDE',
                                 4, 'CONVÊNIO', 'FOLHA DE PAGAMENTO');
     END
-    BALCO = '1111101' || LPAD(K, 3, '0');
+    BALCO = '1111101' || LPAD(K, WB, '0');
     INSERT INTO DESCON (CONTA, EMPRESA, NOME, BANCO, AGENCIA, BALCO, BALCO_TCE, DTLAN)
       VALUES (:CONTA, :E, :NOME, :BANCO,
               IIF(:BANCO = '000' OR BENCH_H(:K, 13, 50) = 0, NULL,
