@@ -223,8 +223,17 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     // before any file is created; on a file system without locks the run goes on unlocked.
     const QString pasta = NativePath(pastaExportacao());
     const QString mostrada = QDir::cleanPath(pasta);
-    if (const QString falha = FolderLock::make(pasta); !falha.isEmpty())
-        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(mostrada, falha));
+    QString naoFeita;
+    if (const QString falha = FolderLock::make(pasta, &naoFeita); !falha.isEmpty()) {
+        // "VEDIR" may be a symbolic link: the folder that could not be made is where it leads.
+        const QString alvo = QDir::cleanPath(naoFeita);
+        if (alvo == mostrada)
+            throw FileError(
+                QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(mostrada, falha));
+        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\", para onde leva o vínculo "
+                                       "simbólico \"%2\": %3.")
+                            .arg(alvo, mostrada, falha));
+    }
     const FolderLock::Result trava = m_trava.lock(pasta);
     if (trava == FolderLock::Result::Failed)
         throw FileError(
@@ -369,7 +378,7 @@ void Geracao::Bombeia(bool sempre) {
 void Geracao::CRIAR_ARQ(const QString& nome) {
     if (Cancelado == 1) return;
     const QString pasta = NativePath(pastaExportacao());
-    if (!QFileInfo(pasta).isDir()) QDir().mkdir(pasta);
+    FolderLock::make(pasta); // a failure shows as the file's own when it is created
     const QString caminho = pasta + nome;
     // A file of the same name is replaced when the new one is closed whole (see TextFileChannel), so
     // that a run that fails keeps it.
