@@ -1,6 +1,7 @@
 #include "Geracao.h"
 
 #include "Funcoes.h"
+#include "UltimoLog.h"
 #include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/dates.h"
@@ -307,7 +308,13 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     else
         ShowMessage(QStringLiteral("Erro"), QStringLiteral("Arquivos Gerados com Erro!"), MsgIcon::Error);
     destrava();
-    SalvaLog();
+    // A log that cannot be saved is reported, and its entries are shown all the same: the viewer shows
+    // them from memory, with the reason.
+    try {
+        SalvaLog();
+    } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("Erro"), textoDoErro(e), MsgIcon::Error);
+    }
     m_log.close();
     if (errado == 1) m_view.abreLog();
 }
@@ -443,7 +450,14 @@ void Geracao::SalvaLog() {
         m_log.setFields(RegistroLogFields());
         m_log.open();
     }
-    SaveDataPacket(m_log, caminho, true);
+    // A log that cannot be saved is kept, for the viewer to show as the last run's (see UltimoLog).
+    try {
+        SaveDataPacket(m_log, caminho, true);
+    } catch (const std::exception& e) {
+        UltimoLog::NaoGravado(caminho, m_log, textoDoErro(e));
+        throw;
+    }
+    UltimoLog::Gravado(caminho);
 }
 
 // ---- The common frame ----
