@@ -15,18 +15,18 @@ TFPackage* FPackage = nullptr;
 QVector<UnidadePrograma> UnidadesPrograma() {
     // The program's source modules; a new source module joins this list.
     return {
-        {"Orvantex", 1},      {"DataModule", 0},     {"Inicio", 0},       {"PackForm", 0},
-        {"Principal", 0},     {"RelLog", 0},         {"Versao", 0},       {"Contas", 0},
-        {"Empenhos", 0},      {"Funcoes", 0},        {"Gera", 0},         {"Geracao", 0},
-        {"Orcamento", 0},     {"Pagamentos", 0},     {"Registros", 0},    {"Viagens", 0},
-        {"Conta", 0},         {"Fundada", 0},        {"Legisla", 0},      {"Ordenador", 0},
-        {"RegisterData", 0},  {"RegisterFiles", 0},  {"RegisterGrid", 0}, {"RegisterWindow", 0},
-        {"Unidade", 0},       {"pesConta", 0},       {"cp1252", 0},       {"datapacket", 0},
-        {"datatable", 0},     {"dates", 0},          {"firebird", 0},     {"messagebox", 0},
-        {"messages", 0},      {"paths", 0},          {"profile", 0},      {"report", 0},
-        {"report_output", 0}, {"report_preview", 0}, {"taxid", 0},        {"termination", 0},
+        {"Orvantex", 1},      {"DataModule", 0},     {"Inicio", 0},        {"PackForm", 0},
+        {"Principal", 0},     {"RelLog", 0},         {"Versao", 0},        {"Contas", 0},
+        {"Empenhos", 0},      {"Funcoes", 0},        {"Gera", 0},          {"Geracao", 0},
+        {"Orcamento", 0},     {"Pagamentos", 0},     {"Registros", 0},     {"Viagens", 0},
+        {"Conta", 0},         {"Fundada", 0},        {"Legisla", 0},       {"Ordenador", 0},
+        {"RegisterData", 0},  {"RegisterFiles", 0},  {"RegisterGrid", 0},  {"RegisterWindow", 0},
+        {"Unidade", 0},       {"pesConta", 0},       {"cp1252", 0},        {"datapacket", 0},
+        {"datatable", 0},     {"dates", 0},          {"firebird", 0},      {"messagebox", 0},
+        {"messages", 0},      {"paths", 0},          {"profile", 0},       {"report", 0},
+        {"report_output", 0}, {"report_preview", 0}, {"taxid", 0},         {"termination", 0},
         {"textfile", 0},      {"value", 0},          {"Classificacao", 0}, {"icons", 0},
-        {"systemerrors", 0},  {"wholefile", 0},
+        {"systemerrors", 0},  {"wholefile", 0},      {"UltimoLog", 0},
     };
 }
 
