@@ -14,6 +14,7 @@
 #include "registers/RegisterFiles.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cerrno>
@@ -48,6 +49,8 @@ class TestGeracao : public QObject {
     }
 
 private slots:
+    // A log that cannot be saved is noted in the user's data folder: the tests' own, here.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     // The registers are each case's own: the checks of the driver look for them.
     void init() { amb = std::make_unique<AmbienteGeracao>(QStringList{"geracao/base.sql"}, false); }
     void cleanup() { amb.reset(); }

@@ -106,9 +106,13 @@ class TestUltimoLog : public QObject {
     void initTestCase() {
         QApplication::setQuitOnLastWindowClosed(false);
         QStandardPaths::setTestModeEnabled(true); // the mark goes to the tests' own data folder
+        QFile::remove(UltimoLog::ArquivoDaMarca());
         SetRelLogPreviewRunner([this](Report::ReportPreview& p) { previews.append(p.document()); });
     }
-    void cleanupTestCase() { SetRelLogPreviewRunner({}); }
+    void cleanupTestCase() {
+        SetRelLogPreviewRunner({});
+        QFile::remove(UltimoLog::ArquivoDaMarca());
+    }
     void init() {
         amb = std::make_unique<AmbienteGeracao>(QStringList{"geracao/base.sql"}, false);
         UltimoLog::EsqueceMemoria();
