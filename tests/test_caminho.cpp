@@ -263,6 +263,13 @@ private slots:
         QCOMPARE(Busca_caminho("BKAB"), QStringLiteral("/opt/dados/ARQ2013/BCK/"));
         QVERIFY(QDir(base + "ARQ2013/BCK").exists());
         QCOMPARE(Busca_caminho("TPD"), base + "ARQ2013\\TEMP\\");
+        // A folder that is a symbolic link to a folder not made yet is made where the link leads.
+        QVERIFY(QDir().mkpath(base + "alvo"));
+        QVERIFY(QDir().rmdir(base + "ARQ2013/EXPORTA"));
+        QVERIFY(QFile::link(base + "alvo/EXP", base + "ARQ2013/EXPORTA"));
+        QCOMPARE(Busca_caminho("DE"), base + "ARQ2013\\EXPORTA\\");
+        QVERIFY(QDir(base + "alvo/EXP").exists());
+        QVERIFY(QFileInfo(base + "ARQ2013/EXPORTA").isSymLink());
         // One level only: a missing parent is an error with the folder in the message.
         env.writeIni({"Ano=2014", "Caminho_Base_Dados=" + base});
         try {

@@ -14,12 +14,14 @@
 #include "registers/RegisterFiles.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cerrno>
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kHoje = FormatDatePattern("dd/mm/yyyy", QDate::currentDate());
@@ -47,6 +49,8 @@ class TestGeracao : public QObject {
     }
 
 private slots:
+    // A log that cannot be saved is noted in the user's data folder: the tests' own, here.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     // The registers are each case's own: the checks of the driver look for them.
     void init() { amb = std::make_unique<AmbienteGeracao>(QStringList{"geracao/base.sql"}, false); }
     void cleanup() { amb.reset(); }
@@ -715,6 +719,83 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(vedir).constData(), 0755), 0);
             QCOMPARE(QDir(vedir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList());
+        }
+    }
+
+    // "VEDIR" may be a symbolic link to a folder not made yet: the run makes the folder where the link
+    // leads (followed link after link, a relative one from the folder that holds it), writes its files
+    // there and leaves the link. Where that folder cannot be made, the run stops before any file with
+    // the true reason, naming that folder and the link.
+    void vedirLinkToAFolderNotYetMade_data() {
+        QTest::addColumn<QStringList>("vinculos"); // "name>target" in the case folder, made in order
+        QTest::addColumn<QString>("pasta");        // the folder the files go to, or the one not made
+        QTest::addColumn<QString>("motivo");       // empty: the run writes its files
+        QTest::newRow("absolute link") << QStringList{"saida/VEDIR>@alvo/VEDIR"} << "alvo/VEDIR"
+                                       << "";
+        QTest::newRow("relative link") << QStringList{"saida/VEDIR>../alvo/VEDIR/"} << "alvo/VEDIR"
+                                       << "";
+        QTest::newRow("a chain of links")
+            << QStringList{"saida/VEDIR>elo", "saida/elo>@alvo/VEDIR"} << "alvo/VEDIR"
+            << "";
+        QTest::newRow("a link to an existing folder")
+            << QStringList{"alvo/VEDIR>", "saida/VEDIR>@alvo/VEDIR"} << "alvo/VEDIR"
+            << "";
+        QTest::newRow("the target's folder missing")
+            << QStringList{"saida/VEDIR>@nada/VEDIR"} << "nada/VEDIR" << SystemErrorText(ENOENT);
+        QTest::newRow("a link to a file") << QStringList{"alvo/arquivo>", "saida/VEDIR>../alvo/arquivo"}
+                                          << "alvo/arquivo" << SystemErrorText(EEXIST);
+        QTest::newRow("a loop of links")
+            << QStringList{"saida/VEDIR>elo", "saida/elo>VEDIR"} << "saida/VEDIR" << SystemErrorText(ELOOP);
+    }
+    void vedirLinkToAFolderNotYetMade() {
+        QFETCH(QStringList, vinculos);
+        QFETCH(QString, pasta);
+        QFETCH(QString, motivo);
+        registrosMinimos();
+        const QString raiz = amb->env.root();
+        QVERIFY(QDir().mkpath(raiz + "alvo"));
+        for (const QString& v : vinculos) {
+            const QString nome = raiz + v.section(u'>', 0, 0);
+            QString alvo = v.section(u'>', 1);
+            if (alvo.isEmpty()) {
+                // A plain folder, or a file, to lead to.
+                if (nome.endsWith("arquivo")) {
+                    QFile f(nome);
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                } else {
+                    QVERIFY(QDir().mkpath(nome));
+                }
+                continue;
+            }
+            if (alvo.startsWith(u'@')) alvo = raiz + alvo.mid(1);
+            QCOMPARE(::symlink(QFile::encodeName(alvo).constData(), QFile::encodeName(nome).constData()), 0);
+        }
+        const QString vedir = amb->saidaNativa + "VEDIR";
+        const QString destino = raiz + pasta;
+        VistaTeste vista;
+        Geracao g(vista);
+        const QString erro = erroDaExecucao(g);
+        QVERIFY(QFileInfo(vedir).isSymLink());
+        if (motivo.isEmpty()) {
+            QCOMPARE(erro, QString());
+            QCOMPARE(amb->dialogs.texts().value(0), QStringLiteral("Arquivos Gerados com Erro!"));
+            QCOMPARE(vista.linhas.size(), 26);
+            QVERIFY(QFileInfo(destino).isDir());
+            QCOMPARE(QDir(destino).entryList(QDir::Files).size(), 26);
+            QCOMPARE(ReadAll(destino + "/Unidade.txt"), ReadAll(amb->exportado("Unidade.txt")));
+            QVERIFY(!ReadAll(destino + "/Unidade.txt").isEmpty());
+        } else {
+            const QString mensagem =
+                pasta == "saida/VEDIR"
+                    ? QString("Não foi possível criar a pasta \"%1\": %2.").arg(vedir, motivo)
+                    : QString("Não foi possível criar a pasta \"%1\", para onde leva o vínculo simbólico "
+                              "\"%2\": %3.")
+                          .arg(destino, vedir, motivo);
+            QCOMPARE(erro, mensagem);
+            QVERIFY(vista.linhas.isEmpty());
+            QVERIFY(!g.emExecucao());
+            QCOMPARE(amb->dialogs.texts(), QStringList());
+            QVERIFY(!QFileInfo(destino).isDir());
         }
     }
 

@@ -1,9 +1,11 @@
 // The validation-log report: its groups, page flow and page count, the blank page of an empty log,
 // the log viewer's one failure message, the preview (zoom, navigation, search), printing and every
 // file output, with the PDF read back by poppler's tools.
+#include "heldfiles.h"
 #include "testenv.h"
 
 #include "app/RelLog.h"
+#include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/report.h"
@@ -27,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 
@@ -392,31 +395,37 @@ class TestReport : public QObject {
         QVERIFY(m_shown.pages[0].items.isEmpty());
     }
 
-    // Every failure of the action gives the one message and no preview.
-    // A missing log is "not found"; a log that is there but cannot be read says so, and why.
+    // Each failure of the action gives its own message and no preview: a missing log is "not found";
+    // a log that is there but cannot be read says so, and why; a database that fails while the page
+    // header is read gives its own message, whatever the log file.
     void failuresGiveTheMessage_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("why"); // empty: "Arquivo de Log não Econtrado!"
-        QTest::newRow("no log file") << "missing"
-                                     << "";
-        QTest::newRow("not XML") << "garbage"
-                                 << "o conteúdo não é XML válido";
-        QTest::newRow("not a log packet") << "register"
-                                          << "ARQUIVO";
-        QTest::newRow("log with a bad date") << "baddate"
-                                             << "20131399";
-        QTest::newRow("database unreachable") << "database"
-                                              << "";
-        QTest::newRow("empty file") << "empty"
-                                    << "o arquivo está vazio";
-        QTest::newRow("a folder in its place") << "folder"
-                                               << "o caminho é uma pasta";
+        QTest::addColumn<QString>("first"); // the message's first line
+        QTest::addColumn<QString>("why");   // what the rest holds
+        const QString notFound = QStringLiteral("Arquivo de Log não Econtrado!");
+        const QString unreadable = QStringLiteral("Não foi possível ler o Arquivo de Log!");
+        const QString database =
+            QStringLiteral("Não foi possível ler os dados da entidade no banco de dados!");
+        QTest::newRow("no log file") << "missing" << notFound << "";
+        QTest::newRow("not XML") << "garbage" << unreadable << "o conteúdo não é XML válido";
+        QTest::newRow("not a log packet") << "register" << unreadable << "ARQUIVO";
+        QTest::newRow("log with a bad date") << "baddate" << unreadable << "20131399";
+        QTest::newRow("empty file") << "empty" << unreadable << "o arquivo está vazio";
+        QTest::newRow("a folder in its place") << "folder" << unreadable << "o caminho é uma pasta";
+        QTest::newRow("a log its user may not read") << "unreadable" << unreadable << SystemErrorText(EACCES);
+        QTest::newRow("a year folder that may not be searched")
+            << "unsearchable" << unreadable << SystemErrorText(EACCES);
+        QTest::newRow("connection closed") << "closed" << database << "Sem conexão com o banco de dados";
+        QTest::newRow("server gone") << "gone" << database << "shutdown";
     }
 
     void failuresGiveTheMessage() {
         QFETCH(QString, kind);
+        QFETCH(QString, first);
         QFETCH(QString, why);
         QDir().mkpath(QFileInfo(logPath()).absolutePath());
+        const QByteArray year = QFile::encodeName(QFileInfo(logPath()).absolutePath());
+        std::optional<WithoutRootPowers> withoutPowers;
         if (kind == u"garbage") {
             QFile f(logPath());
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -442,23 +451,48 @@ class TestReport : public QObject {
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else if (kind == u"folder") {
             QVERIFY(QDir().mkpath(logPath()));
-        } else if (kind == u"database") {
+        } else if (kind == u"unreadable" || kind == u"unsearchable") {
+            writeLog({{QStringLiteral("A.TXT"), 1, QStringLiteral("X"), QStringLiteral("Y")}});
+            if (kind == u"unreadable")
+                QCOMPARE(::chmod(QFile::encodeName(logPath()).constData(), 0200), 0);
+            else
+                QCOMPARE(::chmod(year.constData(), 0600), 0);
+            withoutPowers.emplace(WithoutRootPowers::PermissionBits);
+            if (!withoutPowers->works()) {
+                ::chmod(year.constData(), 0755);
+                QSKIP("this thread cannot drop its capabilities");
+            }
+        } else if (kind == u"closed") {
             writeLog({{QStringLiteral("A.TXT"), 1, QStringLiteral("X"), QStringLiteral("Y")}});
             DM->Conexao.detach();
+        } else if (kind == u"gone") {
+            // The server ends the program's attachment, as when it goes away: the next query fails.
+            writeLog({{QStringLiteral("A.TXT"), 1, QStringLiteral("X"), QStringLiteral("Y")}});
+            FbConnection other;
+            other.attach(DM->ConexaoParams);
+            other.execute(
+                QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+            other.detach();
         }
         viewLog();
-        if (kind == u"database") DM->Connect();
+        withoutPowers.reset();
+        QCOMPARE(::chmod(year.constData(), 0755), 0);
+        if (kind == u"closed" || kind == u"gone") {
+            DM->Conexao.detach();
+            DM->Connect();
+        }
         if (kind == u"folder") QDir(logPath()).removeRecursively();
         QCOMPARE(m_previews, 0);
         QCOMPARE(m_dialogs->shown.size(), 1);
         QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("Atenção"));
         const QString text = m_dialogs->shown[0].text;
         if (why.isEmpty()) {
-            QCOMPARE(text, QStringLiteral("Arquivo de Log não Econtrado!"));
+            QCOMPARE(text, first);
         } else {
-            QVERIFY2(text.startsWith(QStringLiteral("Não foi possível ler o Arquivo de Log!\n")) &&
-                         text.contains(QDir::toNativeSeparators(logPath())) && text.contains(why),
+            QVERIFY2(text.startsWith(first + u'\n') && text.contains(why, Qt::CaseInsensitive),
                      qPrintable(text));
+            if (first.contains(u"Arquivo de Log"))
+                QVERIFY2(text.contains(QDir::toNativeSeparators(logPath())), qPrintable(text));
         }
         QCOMPARE(m_dialogs->shown[0].icon, MsgIcon::Error);
         QVERIFY(!m_dialogs->shown[0].yesNo);

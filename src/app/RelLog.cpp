@@ -1,14 +1,22 @@
 #include "RelLog.h"
 
 #include "data/DataModule.h"
+#include "export/UltimoLog.h"
 #include "platform/datapacket.h"
 #include "platform/errors.h"
 #include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/report_preview.h"
+#include "platform/systemerrors.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace Report;
 
@@ -34,9 +42,27 @@ QImage makerMark() {
     return ImagemIcone(QStringLiteral("marca-fabricante"), QSize(119, 106));
 }
 
+// The message of a log file that is there but cannot be read, with the reason.
+QString naoLido(const QString& motivo) {
+    return QStringLiteral("Não foi possível ler o Arquivo de Log!\n") + motivo;
+}
+
+// The last run's log could not be saved, and a later start of the program has not its entries: the
+// file under that name, if any, is an earlier run's.
+QString logNaoGravado(const UltimoLog::Falha& falha) {
+    const QString formato = QStringLiteral("dd/MM/yyyy 'às' HH:mm");
+    QString texto = QStringLiteral("O log da última geração, de %1, não pôde ser gravado:\n%2")
+                        .arg(falha.quando.toString(formato), falha.motivo);
+    const QFileInfo arquivo(falha.arquivo);
+    if (arquivo.isFile())
+        texto += QStringLiteral("\nO arquivo \"%1\", de %2, é o log de uma geração anterior.")
+                     .arg(falha.arquivo, arquivo.lastModified().toString(formato));
+    return texto;
+}
+
 } // namespace
 
-Layout RelLogLayout() {
+Layout RelLogLayout(const QString& nota) {
     const QColor red(255, 0, 0);
     const QColor inactiveBorder(212, 208, 200); // the system's inactive-border colour
     const QColor windowText(0, 0, 0);
@@ -65,6 +91,16 @@ Layout RelLogLayout() {
     h.append(Element::dbText(87.3, 27.3, 23.0, QStringLiteral("DATA"), arial(12, true)));
     h.append(Element::dbText(111.1, 27.3, 18.3, QStringLiteral("HORA"), arial(12, true)));
     h.append(Element::line(0, 33.3, 196.3));
+    if (!nota.isEmpty()) {
+        // Under the line, across the page, in as many lines as it takes; the header grows by as much.
+        Element aviso = colored(Element::label(0, 34.3, nota, arial(9, true), 196.3), red);
+        aviso.wordWrap = true;
+        const double altura =
+            BreakLines(nota, aviso.font, aviso.rect.width(), false).size() * LineHeight(aviso.font);
+        aviso.rect.setHeight(altura);
+        h.append(aviso);
+        L.pageHeader.height = 34.3 + altura + 1.5;
+    }
 
     // Group on ARQUIVO
     Group arquivo;
@@ -127,54 +163,87 @@ Layout RelLogLayout() {
     return L;
 }
 
-Document RelLogDocument(const DataTable& log, const DataTable& cliente, const DataTable& logo) {
+Document RelLogDocument(const DataTable& log, const DataTable& cliente, const DataTable& logo,
+                        const QString& nota) {
     DataSources sources;
     sources.rows = &log;
     sources.lookups.insert(QStringLiteral("Cliente"), &cliente);
     sources.lookups.insert(QStringLiteral("Logotipo"), &logo);
-    return LayOutReport(RelLogLayout(), sources);
+    return LayOutReport(RelLogLayout(nota), sources);
 }
 
-Document RelLogDocument() {
+Document RelLogDocument(const QString& nota) {
     if (!DM) throw AppError(QStringLiteral("O módulo de dados não foi criado."));
     struct CloseCliente {
         ~CloseCliente() { DM->CdsCliente.close(); }
     } closeCliente;
     if (!DM->CdsCliente.active()) DM->CdsCliente.open();
     if (!DM->CdsLogo.active()) DM->CdsLogo.open();
-    return RelLogDocument(DM->CdsLog, DM->CdsCliente, DM->CdsLogo);
+    return RelLogDocument(DM->CdsLog, DM->CdsCliente, DM->CdsLogo, nota);
 }
 
 void MostraUltimoLog(QWidget* owner) {
-    auto naoEncontrado = [owner] {
-        ShowMessage(QStringLiteral("Atenção"), QStringLiteral("Arquivo de Log não Econtrado!"),
-                    MsgIcon::Error, owner);
+    auto atencao = [owner](const QString& texto) {
+        ShowMessage(QStringLiteral("Atenção"), texto, MsgIcon::Error, owner);
     };
     try {
         if (!DM) throw AppError(QStringLiteral("O módulo de dados não foi criado."));
         DM->CdsLog.close();
         const QString arquivo =
             NativePath(Busca_caminho(QStringLiteral("D")) + QStringLiteral("ERROLOG.XML"));
-        if (!QFileInfo::exists(arquivo)) return naoEncontrado();
-        try {
-            // The log keeps the six columns of RegistroLog; a packet without them is not a log.
-            LoadDataPacketFixed(DM->CdsLog, arquivo);
+        QString nota;
+        if (const auto falha = UltimoLog::Vigente(arquivo)) {
+            // The file under the log's name is not the last run's log.
+            if (!falha->emMemoria) return atencao(logNaoGravado(*falha));
+            if (falha->entradas.isEmpty())
+                return atencao(QStringLiteral("A última geração não registrou erros, mas o seu log não foi "
+                                              "gravado.\n") +
+                               falha->motivo);
+            DM->CdsLog.setFields(RegistroLogFields());
             DM->CdsLog.open();
-        } catch (const AppError& e) {
-            // The file is there but is no log that can be read: say so, and why.
-            ShowMessage(QStringLiteral("Atenção"),
-                        QStringLiteral("Não foi possível ler o Arquivo de Log!\n") + e.message(),
-                        MsgIcon::Error, owner);
-            return;
+            {
+                DataTable::BulkLoad carga(DM->CdsLog);
+                for (const Row& r : falha->entradas)
+                    DM->CdsLog.appendLoaded(r);
+            }
+            DM->CdsLog.first();
+            nota = QStringLiteral("ESTE LOG NÃO FOI GRAVADO. ") + falha->motivo;
+        } else {
+            // Only a file that is not there is "not found"; one that is there, or that the system
+            // cannot tell (a folder on the way that may not be searched), says why it cannot be read.
+            struct stat st;
+            if (::stat(QFile::encodeName(arquivo).constData(), &st) != 0 &&
+                (errno == ENOENT || errno == ENOTDIR))
+                return atencao(QStringLiteral("Arquivo de Log não Econtrado!"));
+            try {
+                // The log keeps the six columns of RegistroLog; a packet without them is not a log.
+                LoadDataPacketFixed(DM->CdsLog, arquivo);
+                DM->CdsLog.open();
+            } catch (const AppError& e) {
+                return atencao(naoLido(e.message()));
+            }
         }
-        ReportPreview preview(RelLogDocument(), owner);
+        std::optional<Document> documento;
+        try {
+            documento = RelLogDocument(nota);
+        } catch (const DatabaseError& e) {
+            // The page header's entity and logo: the database's own message, with its reason.
+            return atencao(QStringLiteral("Não foi possível ler os dados da entidade no banco de dados!\n") +
+                           e.message());
+        }
+        ReportPreview preview(std::move(*documento), owner);
         preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
         if (g_runner)
             g_runner(preview);
         else
             preview.exec();
+    } catch (const AppError& e) {
+        atencao(e.message());
+    } catch (const std::exception& e) {
+        // Another error's text holds at most the system's reason.
+        atencao(SystemErrorText(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        naoEncontrado();
+        atencao(QStringLiteral("Não foi possível mostrar o Arquivo de Log!"));
     }
 }
 

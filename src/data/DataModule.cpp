@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/textfile.h"
 #include "platform/value.h"
 
 #include <QDir>
@@ -206,11 +207,10 @@ QString ProblemaVexaIni() {
 }
 
 void Garante_pasta(const QString& folder) {
-    const QString native = NativePath(folder);
-    if (QFileInfo(native).isDir()) return;
-    if (!QDir().mkdir(native))
-        throw AppError(QStringLiteral("Não é possível criar o diretório: ") +
-                       QuoteForMessage(DisplayPath(folder)));
+    // A folder that is a symbolic link is made where the link leads; the link stays.
+    if (FolderLock::make(NativePath(folder)).isEmpty()) return;
+    throw AppError(QStringLiteral("Não é possível criar o diretório: ") +
+                   QuoteForMessage(DisplayPath(folder)));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "Geracao.h"
 
 #include "Funcoes.h"
+#include "UltimoLog.h"
 #include "data/DataModule.h"
 #include "platform/datapacket.h"
 #include "platform/dates.h"
@@ -223,8 +224,17 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     // before any file is created; on a file system without locks the run goes on unlocked.
     const QString pasta = NativePath(pastaExportacao());
     const QString mostrada = QDir::cleanPath(pasta);
-    if (const QString falha = FolderLock::make(pasta); !falha.isEmpty())
-        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(mostrada, falha));
+    QString naoFeita;
+    if (const QString falha = FolderLock::make(pasta, &naoFeita); !falha.isEmpty()) {
+        // "VEDIR" may be a symbolic link: the folder that could not be made is where it leads.
+        const QString alvo = QDir::cleanPath(naoFeita);
+        if (alvo == mostrada)
+            throw FileError(
+                QStringLiteral("Não foi possível criar a pasta \"%1\": %2.").arg(mostrada, falha));
+        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\", para onde leva o vínculo "
+                                       "simbólico \"%2\": %3.")
+                            .arg(alvo, mostrada, falha));
+    }
     const FolderLock::Result trava = m_trava.lock(pasta);
     if (trava == FolderLock::Result::Failed)
         throw FileError(
@@ -298,7 +308,13 @@ void Geracao::Gera(const OpcoesGeracao& op) {
     else
         ShowMessage(QStringLiteral("Erro"), QStringLiteral("Arquivos Gerados com Erro!"), MsgIcon::Error);
     destrava();
-    SalvaLog();
+    // A log that cannot be saved is reported, and its entries are shown all the same: the viewer shows
+    // them from memory, with the reason.
+    try {
+        SalvaLog();
+    } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("Erro"), textoDoErro(e), MsgIcon::Error);
+    }
     m_log.close();
     if (errado == 1) m_view.abreLog();
 }
@@ -369,7 +385,7 @@ void Geracao::Bombeia(bool sempre) {
 void Geracao::CRIAR_ARQ(const QString& nome) {
     if (Cancelado == 1) return;
     const QString pasta = NativePath(pastaExportacao());
-    if (!QFileInfo(pasta).isDir()) QDir().mkdir(pasta);
+    FolderLock::make(pasta); // a failure shows as the file's own when it is created
     const QString caminho = pasta + nome;
     // A file of the same name is replaced when the new one is closed whole (see TextFileChannel), so
     // that a run that fails keeps it.
@@ -434,7 +450,14 @@ void Geracao::SalvaLog() {
         m_log.setFields(RegistroLogFields());
         m_log.open();
     }
-    SaveDataPacket(m_log, caminho, true);
+    // A log that cannot be saved is kept, for the viewer to show as the last run's (see UltimoLog).
+    try {
+        SaveDataPacket(m_log, caminho, true);
+    } catch (const std::exception& e) {
+        UltimoLog::NaoGravado(caminho, m_log, textoDoErro(e));
+        throw;
+    }
+    UltimoLog::Gravado(caminho);
 }
 
 // ---- The common frame ----

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -116,12 +117,42 @@ FolderLock::Result FolderLock::lock(const QString& nativeFolder) {
     return Result::Locked;
 }
 
-QString FolderLock::make(const QString& nativeFolder) {
-    const QByteArray pasta = QFile::encodeName(nativeFolder);
-    if (::mkdir(pasta.constData(), 0777) == 0) return {};
-    const int erro = errno;
-    struct stat st;
-    if (erro == EEXIST && ::stat(pasta.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+QString FolderLock::make(const QString& nativeFolder, QString* failedFolder) {
+    // A trailing separator would make the system follow a link at the end of the name itself.
+    QString atual = nativeFolder;
+    while (atual.size() > 1 && atual.endsWith(u'/'))
+        atual.chop(1);
+    int erro = 0;
+    for (int vinculos = 0;;) {
+        const QByteArray pasta = QFile::encodeName(atual);
+        if (::mkdir(pasta.constData(), 0777) == 0) return {};
+        erro = errno;
+        if (erro != EEXIST) break;
+        struct stat st;
+        if (::stat(pasta.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+        // mkdir does not follow a symbolic link at the end of the name: the folder is made where the
+        // link leads, as a file is created at the end of a link, and the link stays.
+        if (::lstat(pasta.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (++vinculos > 40) {
+            // A loop of links leads nowhere: the name itself is what cannot be made.
+            if (failedFolder) *failedFolder = nativeFolder;
+            return SystemErrorText(ELOOP);
+        }
+        QByteArray alvo(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(pasta.constData(), alvo.data(), alvo.size());
+        if (n < 0) {
+            erro = errno;
+            break;
+        }
+        alvo.truncate(n);
+        QString destino = QFile::decodeName(alvo);
+        // A relative link leads from the folder that holds it.
+        if (!destino.startsWith(u'/')) destino = QFileInfo(atual).path() + u'/' + destino;
+        while (destino.size() > 1 && destino.endsWith(u'/'))
+            destino.chop(1);
+        atual = destino;
+    }
+    if (failedFolder) *failedFolder = atual;
     return SystemErrorText(erro);
 }
 

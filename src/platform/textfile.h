@@ -46,7 +46,7 @@ class TextFileChannel {
     void flush();
     [[noreturn]] void fail(const WholeFileError& error);
     std::unique_ptr<WholeFile> m_file; // the file being written, while it is open
-    QString m_path; // the file's own name
+    QString m_path;                    // the file's own name
     QByteArray m_buffer;
 };
 
@@ -65,9 +65,13 @@ class FolderLock {
     bool isLocked() const { return m_fd >= 0; }
     // Why the last lock() failed, in Portuguese.
     const QString& failure() const { return m_failure; }
-    // Makes a folder (one level) where there is none: empty when the folder is there, else the reason
-    // in Portuguese (a file of that name: «o arquivo já existe»).
-    static QString make(const QString& nativeFolder);
+    // Makes a folder (one level) where there is none: empty when the folder is there or made, else the
+    // reason in Portuguese (a file of that name: «o arquivo já existe»), with the folder that could not
+    // be made in failedFolder. A name that is a symbolic link is followed link after link (a relative
+    // one from the folder of the link that holds it; more than 40 fail with «vínculos simbólicos demais
+    // no caminho», failedFolder naming the folder asked for): the folder is made where the last link
+    // leads, and the links stay; failedFolder then names the end of the chain.
+    static QString make(const QString& nativeFolder, QString* failedFolder = nullptr);
 
   private:
     int m_fd = -1; // the folder itself, open for the lock
