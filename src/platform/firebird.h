@@ -205,7 +205,7 @@ private:
     quint32 m_transactionId = 0;
     unsigned m_charset = 0; // Firebird's id of the attachment's character set
     // A UTF8 attachment to a database whose default set is NONE: the text literals and CAST text types of
-    // a command are declared WIN1252 (see commandText in firebird.cpp).
+    // a command are declared WIN1252 (see commandText in fbtext.cpp).
     bool m_declaresWin1252 = false;
 };
 
@@ -215,7 +215,7 @@ private:
 // as such (a CHAR(n) is n bytes), and a text bound to a mark that Firebird describes as NONE is sent as
 // such, declared NONE. On a UTF8 connection to a database whose default set is NONE, the text literals
 // and CAST text types of a command are declared WIN1252, so that they meet its texts as on a WIN1252
-// connection (see commandText in firebird.cpp).
+// connection (see commandText in fbtext.cpp).
 const QStringList& ConnectionCharsets();
 
 // Loads every row of a cursor into a table (fields from the cursor), which is opened.
