@@ -69,14 +69,18 @@ QString fixedText(unsigned charset, const char* data, unsigned length) {
 // without a set (NONE) as Windows-1252, which it is. On a UTF8 connection they would meet it as UTF-8:
 // compared with one, a literal is taken as its UTF-8 bytes (an accented literal finds nothing), and
 // joined with one in a CASE, a COALESCE or a concatenation, or cast, the column's Windows-1252 bytes
-// are read as UTF-8 and the query fails with «Malformed string». So on a UTF8 connection to a database
-// whose default set is NONE, those declarations are given the set WIN1252: a literal is written
-// _WIN1252 'text' (_WIN1252 X'<its Windows-1252 bytes>' when it is not ASCII, so that the command
-// text stays UTF-8), a CAST's CHAR or VARCHAR gets CHARACTER SET WIN1252. Left as written: a literal
-// with an introducer of its own, a hexadecimal one, a q'...' one, one that follows DATE, TIME or
-// TIMESTAMP, one with a character that Windows-1252 lacks; a CAST type that names its set or a
-// collation; whatever comments and quoted names hold. This is meant for the DML the program runs: DDL,
-// whose grammar takes no introducer in some places, is not to be sent through such a connection.
+// are read as UTF-8 and the query fails with «Malformed string». Which texts have no set goes by the
+// column, not by the database's default set: a database of default WIN1252 keeps NONE columns in the
+// tables made before its default was given. So on a UTF8 connection, a command that names a table, a
+// view, a procedure or a function holding a text of set NONE has those declarations given the set
+// WIN1252: a literal is written _WIN1252 'text' (_WIN1252 X'<its Windows-1252 bytes>' when it is not
+// ASCII, so that the command text stays UTF-8), a CAST's CHAR or VARCHAR gets CHARACTER SET WIN1252;
+// met with a text of a set of its own, such a literal is converted into that set as on a WIN1252
+// connection. Left as written: a literal with an introducer of its own, a hexadecimal one, a q'...'
+// one, one that follows DATE, TIME or TIMESTAMP, one with a character that Windows-1252 lacks; a CAST
+// type that names its set or a collation; whatever comments and quoted names hold; a command that
+// names nothing holding a NONE text. This is meant for the DML the program runs: DDL, whose grammar
+// takes no introducer in some places, is not to be sent through such a connection.
 
 namespace {
 bool isWordChar(QChar c) {
@@ -172,14 +176,13 @@ QString literal(const QString& sql, qsizetype start, qsizetype& end) {
 }
 } // namespace
 
-// The command text in the connection's set; with declaresWin1252 (a UTF8 connection to a database of
-// default set NONE), its literals and CAST text types declared WIN1252.
-QByteArray commandText(const QString& sql, unsigned charset, bool declaresWin1252) {
-    if (!declaresWin1252) return encodeText(charset, sql);
+QByteArray commandText(const QString& sql, unsigned charset, const QSet<QString>& namesWithoutSet) {
+    if (!isUtf8(charset) || namesWithoutSet.isEmpty()) return encodeText(charset, sql);
     const qsizetype n = sql.size();
     QString out;
     out.reserve(n + n / 4);
     qsizetype at = 0;
+    bool names = false; // whether it names one of namesWithoutSet
     // Copies up to `end` as written.
     auto copyTo = [&](qsizetype end) {
         out.append(QStringView(sql).mid(at, end - at));
@@ -194,8 +197,19 @@ QByteArray commandText(const QString& sql, unsigned charset, bool declaresWin125
             const qsizetype end = sql.indexOf(QLatin1String("*/"), at + 2);
             copyTo(end < 0 ? n : end + 2);
         } else if (c == u'"') {
-            const qsizetype end = sql.indexOf(u'"', at + 1);
-            copyTo(end < 0 ? n : end + 1);
+            // A quoted name: its doubled quotes are one; it is kept as written.
+            qsizetype end = at + 1;
+            QString name;
+            for (; end < n; ++end) {
+                if (sql[end] != u'"')
+                    name.append(sql[end]);
+                else if (end + 1 < n && sql[end + 1] == u'"')
+                    name.append(sql[++end]);
+                else
+                    break;
+            }
+            names = names || namesWithoutSet.contains(name);
+            copyTo(std::min(n, end + 1));
         } else if (c == u'\'') {
             qsizetype end = 0;
             out.append(literal(sql, at, end));
@@ -208,6 +222,8 @@ QByteArray commandText(const QString& sql, unsigned charset, bool declaresWin125
                 continue;
             }
             const bool as = wordIs(sql, at, end, QLatin1String("AS"));
+            // A name without quotes is kept in capitals.
+            names = names || namesWithoutSet.contains(sql.mid(at, end - at).toUpper());
             copyTo(end);
             const qsizetype type = as ? castTextTypeEnd(sql, at) : -1;
             if (type >= 0) {
@@ -218,7 +234,7 @@ QByteArray commandText(const QString& sql, unsigned charset, bool declaresWin125
             copyTo(at + 1);
         }
     }
-    return out.toUtf8();
+    return names ? out.toUtf8() : encodeText(charset, sql);
 }
 
 } // namespace fbtext

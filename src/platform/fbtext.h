@@ -3,6 +3,7 @@
 // its texts in, what a text without a set (NONE) is, the database's messages, and a command's text as
 // the connection sends it. Pure functions: the connection (firebird.cpp) applies them.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 namespace fbtext {
@@ -29,8 +30,10 @@ QByteArray encodeText(unsigned charset, const QString& text);
 // A CHAR(length bytes) value: exactly its characters, its own trailing blanks included.
 QString fixedText(unsigned charset, const char* data, unsigned length);
 
-// The command text in the connection's set; with declaresWin1252 (a UTF8 connection to a database of
-// default set NONE), its literals and CAST text types declared WIN1252.
-QByteArray commandText(const QString& sql, unsigned charset, bool declaresWin1252);
+// The command text in the connection's set. On a UTF8 connection, when the command names one of
+// namesWithoutSet (the tables, views, procedures and functions that hold a text of set NONE, by their
+// names as Firebird keeps them), its text literals and CAST text types are declared WIN1252, so that
+// they meet those texts as on a WIN1252 connection (see fbtext.cpp).
+QByteArray commandText(const QString& sql, unsigned charset, const QSet<QString>& namesWithoutSet);
 
 } // namespace fbtext

@@ -105,21 +105,39 @@ bool textWithoutSet(IMessageMetadata* declared, unsigned i) {
     return text && declared->getCharSet(&st, i) == kCharsetNone;
 }
 
-// Whether the database's default character set is NONE: its texts without a set of their own are
-// Windows-1252 bytes.
-bool defaultSetIsNone(IAttachment* attachment) {
+// The tables, views, procedures and functions that hold a text of set NONE (a column, a text blob, a
+// parameter), by their names as Firebird keeps them: a command that names one has its literals declared
+// WIN1252 on a UTF8 connection (see commandText). Read once, at the attachment.
+QSet<QString> namesWithoutSet(IAttachment* attachment) {
+    static const char* const kTextWithoutSet =
+        "COALESCE(F.RDB$CHARACTER_SET_ID, 0) = 0 AND (F.RDB$FIELD_TYPE IN (14, 37) OR "
+        "(F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 1))";
+    const QByteArray sql =
+        QByteArray("SELECT TRIM(R.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
+                   "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE ") +
+        kTextWithoutSet +
+        " UNION SELECT TRIM(P.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON "
+        "F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE WHERE " +
+        kTextWithoutSet +
+        " UNION SELECT TRIM(A.RDB$FUNCTION_NAME) FROM RDB$FUNCTION_ARGUMENTS A JOIN RDB$FIELDS F ON "
+        "F.RDB$FIELD_NAME = A.RDB$FIELD_SOURCE WHERE " +
+        kTextWithoutSet;
     Status st;
     FbRef<ITransaction> transaction(attachment->startTransaction(&st, 0, nullptr));
-    FbRef<IResultSet> rows(attachment->openCursor(
-        &st, transaction.get(), 0,
-        "SELECT 1 FROM RDB$DATABASE WHERE COALESCE(RDB$CHARACTER_SET_NAME, 'NONE') = 'NONE'", 3, nullptr,
-        nullptr, nullptr, nullptr, 0));
+    FbRef<IResultSet> rows(attachment->openCursor(&st, transaction.get(), 0, sql.constData(), 3, nullptr,
+                                                  nullptr, nullptr, nullptr, 0));
     FbRef<IMessageMetadata> meta(rows->getMetadata(&st));
     QByteArray row(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
-    const bool none = rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK;
+    const unsigned offset = meta->getOffset(&st, 0), charset = meta->getCharSet(&st, 0);
+    QSet<QString> names;
+    while (rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK) {
+        ISC_USHORT length;
+        std::memcpy(&length, row.constData() + offset, sizeof length);
+        names.insert(decodeText(charset, row.constData() + offset + sizeof length, length));
+    }
     finish(rows, [&](IResultSet& x) { x.close(&st); });
     finish(transaction, [&](ITransaction& x) { x.commit(&st); });
-    return none;
+    return names;
 }
 
 // Input message for the "?" marks of a statement, typed after the values given.
@@ -534,7 +552,7 @@ void FbConnection::attach(const ConnectionParams& p) {
         FbRef<IProvider> provider(master()->getDispatcher());
         FbRef<IAttachment> attachment(provider->attachDatabase(
             &st, p.database.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
-        m_declaresWin1252 = isUtf8(charset) && defaultSetIsNone(attachment.get());
+        m_namesWithoutSet = isUtf8(charset) ? namesWithoutSet(attachment.get()) : QSet<QString>();
         m_attachment = std::move(attachment);
         m_charset = charset;
         m_owner = std::this_thread::get_id();
@@ -662,7 +680,7 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
         cursor.reset(new FbCursor(this, m_transaction ? FbRef<ITransaction>() : startImplicit()));
         cursor->m_transaction = cursor->m_ownTransaction ? cursor->m_ownTransaction.get() : m_transaction.get();
         Status st;
-        const QByteArray text = commandText(sql, m_charset, m_declaresWin1252);
+        const QByteArray text = commandText(sql, m_charset, m_namesWithoutSet);
         cursor->m_statement.reset(m_attachment->prepare(&st, cursor->m_transaction, 0, text.constData(), 3,
                                                         IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
@@ -714,7 +732,7 @@ qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
         Status st;
         if (!m_transaction) own = startImplicit();
         ITransaction* tra = own ? own.get() : m_transaction.get();
-        const QByteArray text = commandText(sql, m_charset, m_declaresWin1252);
+        const QByteArray text = commandText(sql, m_charset, m_namesWithoutSet);
         FbRef<IStatement> stmt(
             m_attachment->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
