@@ -26,7 +26,7 @@ QVector<UnidadePrograma> UnidadesPrograma() {
         {"messages", 0},      {"paths", 0},          {"profile", 0},      {"report", 0},
         {"report_output", 0}, {"report_preview", 0}, {"taxid", 0},        {"termination", 0},
         {"textfile", 0},      {"value", 0},          {"Classificacao", 0}, {"icons", 0},
-        {"systemerrors", 0},  {"wholefile", 0},
+        {"systemerrors", 0},  {"wholefile", 0},     {"fbtext", 0},
     };
 }
 
