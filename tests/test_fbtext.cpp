@@ -207,7 +207,9 @@ class TestFbText : public QObject {
 
     // In a database of default set WIN1252 that kept the texts of its older tables without a set, one
     // command's literals meet a text without a set and a text of set WIN1252 alike, on either
-    // connection set; a command that names only tables of set WIN1252 finds its accented text too.
+    // connection set; a command that names only tables of set WIN1252 finds its accented text too, and
+    // one that names a function or a procedure handing over texts without a set joins them with its
+    // literals.
     void literalsMeetTextsOfEitherSet() {
         for (const QString& conjunto : {QStringLiteral("WIN1252"), QStringLiteral("UTF8")}) {
             ConnectionParams p = params;
@@ -215,10 +217,15 @@ class TestFbText : public QObject {
             p.charset = conjunto;
             FbConnection c;
             c.attach(p);
+            // The first column of the rows, or the database's error.
             auto ids = [&](const QString& sql) {
                 QStringList achados;
-                for (auto cur = c.openQuery(sql); cur->next();)
-                    achados << cur->value(0).asString();
+                try {
+                    for (auto cur = c.openQuery(sql); cur->next();)
+                        achados << cur->value(0).asString();
+                } catch (const DatabaseError& e) {
+                    achados << e.message();
+                }
                 return conjunto + u' ' + achados.join(u',');
             };
             QCOMPARE(ids("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), conjunto + " WIN1252");
@@ -230,6 +237,11 @@ class TestFbText : public QObject {
             QCOMPARE(ids(QString::fromUtf8(
                          "SELECT ID || ' ' || NOME FROM TEXTOS_WIN1252 WHERE NOME LIKE 'Ação%'")),
                      conjunto + QString::fromUtf8(" 1 Ação – 10 €"));
+            // Through a function and a procedure that hand them over.
+            QCOMPARE(ids(QString::fromUtf8("SELECT NOME_SEM_CONJUNTO(ID) || ' – fim' FROM TEXTOS_WIN1252")),
+                     conjunto + QString::fromUtf8(" Ação – 10 € – fim"));
+            QCOMPARE(ids("SELECT COALESCE(NOME, 'sem nome') FROM NOMES_SEM_CONJUNTO WHERE ID <> 2"),
+                     conjunto + QString::fromUtf8(" Ação – 10 €,sem nome"));
         }
     }
 };

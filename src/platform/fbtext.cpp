@@ -62,6 +62,23 @@ QString fixedText(unsigned charset, const char* data, unsigned length) {
     return s;
 }
 
+QByteArray namesWithoutSetQuery(bool functions) {
+    auto holding = [](const char* name, const char* table) {
+        return QByteArray("SELECT TRIM(X.") + name + ") FROM " + table +
+               " X JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = X.RDB$FIELD_SOURCE WHERE "
+               "COALESCE(F.RDB$CHARACTER_SET_ID, 0) = 0 AND (F.RDB$FIELD_TYPE IN (14, 37) OR "
+               "(F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 1))";
+    };
+    QByteArray sql = holding("RDB$RELATION_NAME", "RDB$RELATION_FIELDS") + " UNION " +
+                     holding("RDB$PROCEDURE_NAME", "RDB$PROCEDURE_PARAMETERS");
+    if (functions) sql += " UNION " + holding("RDB$FUNCTION_NAME", "RDB$FUNCTION_ARGUMENTS");
+    return sql;
+}
+
+const char* const kFunctionFieldsQuery = "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                         "RDB$RELATION_NAME = 'RDB$FUNCTION_ARGUMENTS' AND "
+                                         "RDB$FIELD_NAME = 'RDB$FIELD_SOURCE'";
+
 // ---- Command texts ----
 //
 // A command text is sent in the connection's set, and Firebird types what it declares without a set in

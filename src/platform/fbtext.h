@@ -30,6 +30,13 @@ QByteArray encodeText(unsigned charset, const QString& text);
 // A CHAR(length bytes) value: exactly its characters, its own trailing blanks included.
 QString fixedText(unsigned charset, const char* data, unsigned length);
 
+// The query whose rows name the tables, views and procedures, and with `functions` the functions, that
+// hold a text of set NONE (a column, a text blob, a parameter), one name a row as Firebird keeps it.
+QByteArray namesWithoutSetQuery(bool functions);
+// A query with a row when the server keeps a field for each argument of a function (Firebird 3 on, which
+// brought functions written in SQL): only then does namesWithoutSetQuery name functions.
+extern const char* const kFunctionFieldsQuery;
+
 // The command text in the connection's set. On a UTF8 connection, when the command names one of
 // namesWithoutSet (the tables, views, procedures and functions that hold a text of set NONE, by their
 // names as Firebird keeps them), its text literals and CAST text types are declared WIN1252, so that

@@ -109,33 +109,25 @@ bool textWithoutSet(IMessageMetadata* declared, unsigned i) {
 // parameter), by their names as Firebird keeps them: a command that names one has its literals declared
 // WIN1252 on a UTF8 connection (see commandText). Read once, at the attachment.
 QSet<QString> namesWithoutSet(IAttachment* attachment) {
-    static const char* const kTextWithoutSet =
-        "COALESCE(F.RDB$CHARACTER_SET_ID, 0) = 0 AND (F.RDB$FIELD_TYPE IN (14, 37) OR "
-        "(F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 1))";
-    const QByteArray sql =
-        QByteArray("SELECT TRIM(R.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
-                   "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE ") +
-        kTextWithoutSet +
-        " UNION SELECT TRIM(P.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON "
-        "F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE WHERE " +
-        kTextWithoutSet +
-        " UNION SELECT TRIM(A.RDB$FUNCTION_NAME) FROM RDB$FUNCTION_ARGUMENTS A JOIN RDB$FIELDS F ON "
-        "F.RDB$FIELD_NAME = A.RDB$FIELD_SOURCE WHERE " +
-        kTextWithoutSet;
     Status st;
     FbRef<ITransaction> transaction(attachment->startTransaction(&st, 0, nullptr));
-    FbRef<IResultSet> rows(attachment->openCursor(&st, transaction.get(), 0, sql.constData(), 3, nullptr,
-                                                  nullptr, nullptr, nullptr, 0));
-    FbRef<IMessageMetadata> meta(rows->getMetadata(&st));
-    QByteArray row(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
-    const unsigned offset = meta->getOffset(&st, 0), charset = meta->getCharSet(&st, 0);
-    QSet<QString> names;
-    while (rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK) {
-        ISC_USHORT length;
-        std::memcpy(&length, row.constData() + offset, sizeof length);
-        names.insert(decodeText(charset, row.constData() + offset + sizeof length, length));
-    }
-    finish(rows, [&](IResultSet& x) { x.close(&st); });
+    // The texts of the first column (a VARCHAR) of a query's rows.
+    auto texts = [&](const QByteArray& sql) {
+        FbRef<IResultSet> rows(attachment->openCursor(&st, transaction.get(), 0, sql.constData(), 3, nullptr,
+                                                      nullptr, nullptr, nullptr, 0));
+        FbRef<IMessageMetadata> meta(rows->getMetadata(&st));
+        QByteArray row(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
+        const unsigned offset = meta->getOffset(&st, 0), charset = meta->getCharSet(&st, 0);
+        QSet<QString> found;
+        while (rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK) {
+            ISC_USHORT length;
+            std::memcpy(&length, row.constData() + offset, sizeof length);
+            found.insert(decodeText(charset, row.constData() + offset + sizeof length, length));
+        }
+        finish(rows, [&](IResultSet& x) { x.close(&st); });
+        return found;
+    };
+    const QSet<QString> names = texts(namesWithoutSetQuery(!texts(kFunctionFieldsQuery).isEmpty()));
     finish(transaction, [&](ITransaction& x) { x.commit(&st); });
     return names;
 }
