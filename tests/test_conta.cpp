@@ -4,7 +4,7 @@
 // the search of the list by code or title with bound texts, the search window over the chart, and
 // the chart file missing; both list models hold to Qt's model contract, every column can be widened,
 // a search text that the database's code page cannot hold is refused with a message, and an accented
-// title is found on a database of set NONE on either connection set.
+// title without a set (NONE) is found on either connection set, whatever the database's default set.
 #include "testenv.h"
 
 #include "platform/paths.h"
@@ -708,18 +708,23 @@ class TestConta : public QObject {
         QVERIFY(m_dialogs->shown.isEmpty());
     }
 
-    // On a database of set NONE (Windows-1252 bytes) the search by title finds an accented title, and
-    // only where the accents match, on either connection set.
+    // With the texts without a set (NONE: Windows-1252 bytes), in a database of set NONE or in one given
+    // the default set WIN1252 after its tables were made, the search by title finds an accented title,
+    // and only where the accents match, on either connection set.
     void pesquisa_acentuada_data() {
         QTest::addColumn<QString>("conjunto");
-        QTest::newRow("WIN1252") << "WIN1252";
-        QTest::newRow("UTF8") << "UTF8";
+        QTest::addColumn<QStringList>("scripts");
+        const QStringList padraoWin1252 = {"firebird/default_win1252.sql", "conta/data.sql"};
+        QTest::newRow("WIN1252") << "WIN1252" << QStringList{"conta/data.sql"};
+        QTest::newRow("UTF8") << "UTF8" << QStringList{"conta/data.sql"};
+        QTest::newRow("WIN1252, database of default set WIN1252") << "WIN1252" << padraoWin1252;
+        QTest::newRow("UTF8, database of default set WIN1252") << "UTF8" << padraoWin1252;
     }
     void pesquisa_acentuada() {
         QFETCH(QString, conjunto);
+        QFETCH(QStringList, scripts);
         m_env = std::make_unique<TestEnv>();
-        m_env->createDatabase({QStringLiteral("conta/data.sql")}, QStringLiteral("2013"),
-                              DatabaseCharset::None);
+        m_env->createDatabase(scripts, QStringLiteral("2013"), DatabaseCharset::None);
         m_env->writeIni({"Ano=2013", "Caminho_Base_Dados=" + m_env->root(), "Charset_Banco=" + conjunto});
         m_env->openDataModule();
         QCOMPARE(ClassificacaoContas::pesquisa(QString::fromUtf8("MOVIMENTAÇÃO"), false),

@@ -1,6 +1,6 @@
-// The database connection: the text every column type reads as, texts without a set (NONE) on either
-// connection set, bound parameters, selectable procedures, transactions and the database's own error
-// messages.
+// The database connection: the text every column type reads as, texts in either connection set, bound
+// parameters, selectable procedures, transactions and the database's own error messages. Texts without
+// a set (NONE) and command texts: test_fbtext.
 #include "testenv.h"
 
 #include "platform/dates.h"
@@ -18,7 +18,6 @@ class TestFirebird : public QObject {
     Q_OBJECT
     TestEnv env;
     QString database;
-    QString noneDatabase; // of default set NONE: its texts are Windows-1252 bytes
     ConnectionParams params;
 
     // The transactions and statements that the connection holds in the database, besides the ones
@@ -47,8 +46,6 @@ private slots:
     void initTestCase() {
         database = env.root() + QStringLiteral("tipos.fdb");
         CreateFixtureDatabase(database, {QStringLiteral("firebird/types.sql")});
-        noneDatabase = env.root() + QStringLiteral("none.fdb");
-        CreateFixtureDatabase(noneDatabase, {QStringLiteral("firebird/none.sql")}, DatabaseCharset::None);
         params.database = database;
         params.user = QStringLiteral("MOBRANTE");
         params.password = QStringLiteral("mubz");
@@ -161,105 +158,6 @@ private slots:
         QCOMPARE(row(r, 1, {"NOME", "CODIGO", "TEXTO"}),
                  QStringList({QString::fromUtf8("Ação São João – Ñandú"), "ab   ",
                               QString::fromUtf8("Memorial descritivo: atenção")}));
-    }
-
-    // Texts without a set (NONE) are Windows-1252 bytes whatever the connection's set: a CHAR(n) reads as
-    // its n characters, a VARCHAR and a text blob as stored, and a text bound to a mark compared with
-    // such a column goes as those bytes, so it finds the accented row and no other.
-    void textsWithoutSet_data() {
-        QTest::addColumn<QString>("conjunto");
-        QTest::addColumn<QString>("coluna");
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<int>("largura");
-        for (const char* conjunto : {"WIN1252", "UTF8"}) {
-            QTest::addRow("CHAR on %s", conjunto) << conjunto << "CODIGO" << QString::fromUtf8("NÍVEL ") << 6;
-            QTest::addRow("VARCHAR on %s", conjunto)
-                << conjunto << "NOME" << QString::fromUtf8("Ação – 10 €") << 30;
-            QTest::addRow("text blob on %s", conjunto)
-                << conjunto << "TEXTO" << QString::fromUtf8("Memória: atenção") << 0;
-        }
-    }
-    void textsWithoutSet() {
-        QFETCH(QString, conjunto);
-        QFETCH(QString, coluna);
-        QFETCH(QString, texto);
-        QFETCH(int, largura);
-        ConnectionParams p = params;
-        p.database = noneDatabase;
-        p.charset = conjunto;
-        FbConnection c;
-        c.attach(p);
-        auto lido = c.openQuery(QStringLiteral("SELECT %1 FROM TEXTOS_NONE WHERE ID = 1").arg(coluna));
-        QVERIFY(lido->next());
-        QCOMPARE(lido->value(0).asString(), texto);
-        QCOMPARE(lido->fields()[0].width, largura);
-        lido.reset();
-        auto achados = c.openQuery(QStringLiteral("SELECT ID FROM TEXTOS_NONE WHERE %1 = ?").arg(coluna),
-                                   {Value::text(texto)});
-        QStringList ids;
-        while (achados->next())
-            ids << achados->value(0).asString();
-        QCOMPARE(ids, QStringList{"1"});
-    }
-
-    // On a database of default set NONE, what the command text declares without a set (a text literal,
-    // a CAST's text type) meets its texts on a UTF8 connection as on a WIN1252 one: joined with them in
-    // a COALESCE, a CASE or a concatenation, cast, or compared. What carries a type of its own, and what
-    // comments and quoted names hold, is left as written.
-    void commandTextsOnDatabaseWithoutSet_data() {
-        QTest::addColumn<QString>("expressao");
-        QTest::addColumn<QString>("esperado"); // the last column of the rows 1 and 3, joined by "|"
-        QTest::newRow("accented literal in a COALESCE")
-            << QString::fromUtf8("COALESCE(NOME, 'Sem Licitação')")
-            << QString::fromUtf8("Ação – 10 €|Sem Licitação");
-        QTest::newRow("literal with a doubled quote in a COALESCE")
-            << "COALESCE(NOME, 'D''Oeste')" << QString::fromUtf8("Ação – 10 €|D'Oeste");
-        QTest::newRow("q literal in a COALESCE")
-            << "COALESCE(NOME, q'{it's}')" << QString::fromUtf8("Ação – 10 €|it's");
-        QTest::newRow("literal in a concatenation")
-            << QString::fromUtf8("NOME || ' – fim'") << QString::fromUtf8("Ação – 10 € – fim|");
-        QTest::newRow("literal in a CASE, right after its ELSE")
-            << "CASE WHEN ID = 1 THEN NOME ELSE'outro'END" << QString::fromUtf8("Ação – 10 €|outro");
-        QTest::newRow("accented literal compared")
-            << QString::fromUtf8("CASE WHEN NOME = 'Ação – 10 €' THEN 'igual' ELSE 'diferente' END")
-            << "igual    |diferente"; // a CASE of two literals is a CHAR as wide as the wider
-        QTest::newRow("cast to VARCHAR") << "CAST(NOME AS VARCHAR(30))" << QString::fromUtf8("Ação – 10 €|");
-        QTest::newRow("cast to CHAR") << "CAST(CODIGO AS CHAR(6))" << QString::fromUtf8("NÍVEL |");
-        QTest::newRow("cast of a blob's start to CHARACTER VARYING")
-            << "CAST(SUBSTRING(TEXTO FROM 1 FOR 7) AS CHARACTER VARYING (7))"
-            << QString::fromUtf8("Memória|");
-        QTest::newRow("typed, introduced and hexadecimal literals")
-            << "_UTF8 'a' || CAST(DATE '2013-01-31' AS VARCHAR(10)) || CAST(x'41' AS CHAR(1) CHARACTER SET "
-               "WIN1252)"
-            << "a2013-01-31A|a2013-01-31A";
-        QTest::newRow("a quote in a quoted name")
-            << "'a' AS \"it's\", COALESCE(NOME, 'outro')" << QString::fromUtf8("Ação – 10 €|outro");
-        QTest::newRow("a quote in a comment")
-            << "COALESCE(NOME /* it's */, 'outro')" << QString::fromUtf8("Ação – 10 €|outro");
-        QTest::newRow("a quote in a line comment")
-            << "COALESCE(NOME -- it's\n, 'outro')" << QString::fromUtf8("Ação – 10 €|outro");
-    }
-    void commandTextsOnDatabaseWithoutSet() {
-        QFETCH(QString, expressao);
-        QFETCH(QString, esperado);
-        for (const QString conjunto : {"WIN1252", "UTF8"}) {
-            ConnectionParams p = params;
-            p.database = noneDatabase;
-            p.charset = conjunto;
-            FbConnection c;
-            c.attach(p);
-            QStringList valores;
-            try {
-                auto cur =
-                    c.openQuery(QStringLiteral("SELECT %1 FROM TEXTOS_NONE WHERE ID IN (1, 3) ORDER BY ID")
-                                    .arg(expressao));
-                while (cur->next())
-                    valores << cur->value(cur->columnCount() - 1).asString();
-            } catch (const DatabaseError& e) {
-                valores << e.message();
-            }
-            QCOMPARE(conjunto + u' ' + valores.join(u'|'), conjunto + u' ' + esperado);
-        }
     }
 
     // What only a UTF8 connection shows: a literal CHAR, names, characters that WIN1252 lacks, a

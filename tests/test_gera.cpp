@@ -1,6 +1,6 @@
 // The generator window driven as a user drives it: the entity list, the folder chosen after the
-// folder check, a run that locks the window and the main window's buttons, and the title bar's close
-// during a run, which cancels instead of destroying the window.
+// folder check, a run that locks the window and the main window's buttons, a run that a database error
+// stops, and the title bar's close during a run, which cancels instead of destroying the window.
 #include "testenv.h"
 
 #include "app/Principal.h"
@@ -143,6 +143,27 @@ private slots:
         QCOMPARE(w.Fechar->text(), QStringLiteral("Fecha&r"));
         QVERIFY(principal.SBGerar->isEnabled());
         QCOMPARE(ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+    }
+
+    // A database error stops the run: its own text in the box with which the application shows any error
+    // that leaves a handler; the window stays locked until "Cancela&r".
+    void databaseErrorStopsTheRun() {
+        DM->Conexao.execute("DROP PROCEDURE CONCILIA");
+        TFrmGera w;
+        w.show();
+        const QString saida = env->root() + "Envio";
+        QDir().mkpath(saida);
+        w.edtLocal->setText(ProgramFolder(saida));
+        w.boxAnual->setChecked(false);
+        QTest::mouseClick(w.gerar, Qt::LeftButton);
+        QCOMPARE(dialogs->shown.size(), 1);
+        QVERIFY2(dialogs->shown[0].text.contains("CONCILIA"), qPrintable(dialogs->shown[0].text));
+        QCOMPARE(dialogs->shown[0].caption, QStringLiteral("VED - IR"));
+        QCOMPARE(dialogs->shown[0].icon, MsgIcon::Error);
+        QVERIFY(!w.gerar->isEnabled());
+        QTest::mouseClick(w.Fechar, Qt::LeftButton);
+        QCOMPARE(dialogs->texts().last(), QStringLiteral("Geração dos Arquivos Cancelada!!!"));
+        QVERIFY(w.gerar->isEnabled());
     }
 
     void titleBarCloseDuringARunCancels() {

@@ -190,7 +190,8 @@ class TestSaida : public QObject {
     // A connection in UTF8 writes the very files and log that the default WIN1252 writes: the
     // commitments fixture (accented names, the literal 'NÃO CONSTA' of the invoices' query) against
     // its expected files too, and the demo municipality's two groups with every file; both again on a
-    // database of set NONE, whose Windows-1252 bytes meet the queries' literals and casts.
+    // database of set NONE, and on one given the default set WIN1252 after its tables were made, whose
+    // texts without a set (Windows-1252 bytes) meet the queries' literals and casts.
     void utf8ConnectionWritesTheSameFiles_data() {
         QTest::addColumn<QStringList>("scripts");
         QTest::addColumn<bool>("anual");
@@ -203,6 +204,11 @@ class TestSaida : public QObject {
         QTest::newRow("commitments fixture, database of set NONE")
             << kScripts << false << "empenhos/consolidado/" << true;
         QTest::newRow("demo, database of set NONE") << demo << true << QString() << true;
+        const QStringList padraoWin1252 = {"firebird/default_win1252.sql"};
+        QTest::newRow("commitments fixture, NONE texts in a database of set WIN1252")
+            << padraoWin1252 + kScripts << false << "empenhos/consolidado/" << true;
+        QTest::newRow("demo, NONE texts in a database of set WIN1252")
+            << padraoWin1252 + demo << true << QString() << true;
     }
     void utf8ConnectionWritesTheSameFiles() {
         QFETCH(QStringList, scripts);

@@ -6,6 +6,7 @@
 #include "platform/icons.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/systemerrors.h"
 #include "registers/RegisterWindow.h"
 
 #include <QApplication>
@@ -29,6 +30,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// An error that leaves a handler of the window (a database's, with its own text) is shown as the
+// application shows any error that leaves an event handler: in its box, under its title.
+void MostraErroDaAplicacao(const AppError& e, QWidget* dono) {
+    ShowMessage(QStringLiteral("VED - IR"), SystemErrorText(e.message()), MsgIcon::Error, dono);
+}
 
 // The machine's locale reads month names in upper case on these lists.
 QString maiusculas(const QString& s) { return s.toUpper(); }
@@ -217,7 +224,7 @@ void TFrmGera::showEvent(QShowEvent* event) {
     try {
         FormShow();
     } catch (const AppError& e) {
-        ShowMessage(QStringLiteral("Erro"), e.message(), MsgIcon::Error, this);
+        MostraErroDaAplicacao(e, this);
     }
 }
 
@@ -252,7 +259,7 @@ void TFrmGera::gerarClick() {
         m_geracao.Gera(op);
     } catch (const AppError& e) {
         // The run stops where it was; "Cancela&r" is the way out.
-        ShowMessage(QStringLiteral("Erro"), e.message(), MsgIcon::Error, this);
+        MostraErroDaAplicacao(e, this);
     }
 }
 

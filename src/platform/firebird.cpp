@@ -1,15 +1,14 @@
 #include "firebird.h"
 
-#include "cp1252.h"
 #include "errors.h"
+#include "fbtext.h"
 
 #include <firebird/Interface.h>
-
-#include <QStringDecoder>
 
 #include <cstring>
 
 using namespace Firebird;
+using namespace fbtext;
 
 namespace {
 IMaster* master() {
@@ -24,15 +23,6 @@ struct Status {
     ~Status() { w.dispose(); }
     ThrowStatusWrapper* operator&() { return &w; }
 };
-
-// Firebird writes the names of its metadata into a message in UTF-8 and the values it quotes in the
-// connection's set: a message that is not UTF-8 comes from a WIN1252 connection.
-QString decodeMessage(const char* text) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString s = utf8(QByteArray(text));
-    if (utf8.hasError()) s = cp1252::decode(text, static_cast<qsizetype>(std::strlen(text)));
-    return s.trimmed();
-}
 
 [[noreturn]] void raise(const FbException& e) {
     char buffer[4096];
@@ -58,56 +48,6 @@ void rollbackAfterFailure(FbRef<ITransaction>& t) noexcept {
     } catch (...) {
     }
     t.reset();
-}
-
-constexpr unsigned kCharsetNone = 0;
-constexpr unsigned kCharsetOctets = 1;
-constexpr unsigned kCharsetUnicodeFss = 3;
-constexpr unsigned kCharsetUtf8 = 4;
-constexpr unsigned kCharsetWin1252 = 53;
-
-// Firebird's id of a connection character set; kCharsetNone for one the program cannot read texts in.
-unsigned charsetId(const QString& name) {
-    if (name.compare(QLatin1String("WIN1252"), Qt::CaseInsensitive) == 0) return kCharsetWin1252;
-    if (name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) return kCharsetUtf8;
-    return kCharsetNone;
-}
-
-bool isUtf8(unsigned charset) {
-    return charset == kCharsetUtf8 || charset == kCharsetUnicodeFss;
-}
-
-// The most bytes one character takes in a set: a CHAR(n) or VARCHAR(n) comes as n times that many.
-unsigned bytesPerChar(unsigned charset) {
-    return charset == kCharsetUtf8 ? 4 : charset == kCharsetUnicodeFss ? 3 : 1;
-}
-
-// A text (a column, a blob, a name) in the set it comes in: the connection's, or NONE. Bytes without a
-// set (NONE) are Windows-1252 whatever the connection's set: Firebird hands them over as they were
-// stored, and the accounting databases that keep texts without a set keep them as Windows wrote them.
-QString decodeText(unsigned charset, const char* data, qsizetype size) {
-    return isUtf8(charset) ? QString::fromUtf8(data, size) : cp1252::decode(data, size);
-}
-
-// A text in a set: the connection's, or NONE (Windows-1252 bytes, as decodeText reads them).
-QByteArray encodeText(unsigned charset, const QString& text) {
-    return isUtf8(charset) ? text.toUtf8() : cp1252::encode(text);
-}
-
-// A CHAR(n) value: exactly its n characters, its own trailing blanks included. In a multi-byte set
-// the database pads the value with blanks up to n times the widest character's bytes; those blanks
-// beyond the n characters are no part of it. A CHAR(n) without a set is n bytes.
-QString fixedText(unsigned charset, const char* data, unsigned length) {
-    QString s = decodeText(charset, data, length);
-    const unsigned perChar = bytesPerChar(charset);
-    if (perChar == 1) return s;
-    qsizetype characters = s.size();
-    const QChar* p = s.constData();
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (p[i].isLowSurrogate()) --characters; // a surrogate pair is one character
-    const qsizetype n = length / perChar;
-    if (characters > n) s.chop(characters - n);
-    return s;
 }
 
 FieldType fieldTypeOf(unsigned type, int scale, unsigned subType) {
@@ -155,163 +95,6 @@ void appendTpb(IXpbBuilder* tpb, ThrowStatusWrapper* st, const TransactionDesc& 
     }
 }
 
-// ---- Command texts ----
-//
-// A command text is sent in the connection's set, and Firebird types what it declares without a set in
-// that set too: a text literal, and the text type of a CAST. On a WIN1252 connection these meet a text
-// without a set (NONE) as Windows-1252, which it is. On a UTF8 connection they would meet it as UTF-8:
-// compared with one, a literal is taken as its UTF-8 bytes (an accented literal finds nothing), and
-// joined with one in a CASE, a COALESCE or a concatenation, or cast, the column's Windows-1252 bytes
-// are read as UTF-8 and the query fails with «Malformed string». So on a UTF8 connection to a database
-// whose default set is NONE, those declarations are given the set WIN1252: a literal is written
-// _WIN1252 'text' (_WIN1252 X'<its Windows-1252 bytes>' when it is not ASCII, so that the command
-// text stays UTF-8), a CAST's CHAR or VARCHAR gets CHARACTER SET WIN1252. Left as written: a literal
-// with an introducer of its own, a hexadecimal one, a q'...' one, one that follows DATE, TIME or
-// TIMESTAMP, one with a character that Windows-1252 lacks; a CAST type that names its set or a
-// collation; whatever comments and quoted names hold. This is meant for the DML the program runs: DDL,
-// whose grammar takes no introducer in some places, is not to be sent through such a connection.
-
-bool isWordChar(QChar c) {
-    return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'$');
-}
-
-qsizetype skipBlanks(const QString& sql, qsizetype at) {
-    while (at < sql.size() && sql[at].isSpace())
-        ++at;
-    return at;
-}
-
-qsizetype wordEnd(const QString& sql, qsizetype at) {
-    while (at < sql.size() && isWordChar(sql[at]))
-        ++at;
-    return at;
-}
-
-bool wordIs(const QString& sql, qsizetype from, qsizetype to, QLatin1String word) {
-    return QStringView(sql).mid(from, to - from).compare(word, Qt::CaseInsensitive) == 0;
-}
-
-// After the AS of a CAST at `from`: where its text type (CHAR, VARCHAR, CHARACTER, CHAR VARYING,
-// CHARACTER VARYING, with its length) ends when it names no set nor collation; -1 when what follows is
-// no such type.
-qsizetype castTextTypeEnd(const QString& sql, qsizetype from) {
-    qsizetype at = skipBlanks(sql, from), end = wordEnd(sql, at);
-    const bool varchar = wordIs(sql, at, end, QLatin1String("VARCHAR"));
-    if (!varchar && !wordIs(sql, at, end, QLatin1String("CHAR")) &&
-        !wordIs(sql, at, end, QLatin1String("CHARACTER")))
-        return -1;
-    if (!varchar) {
-        at = skipBlanks(sql, end);
-        const qsizetype varying = wordEnd(sql, at);
-        if (wordIs(sql, at, varying, QLatin1String("VARYING"))) end = varying;
-    }
-    at = skipBlanks(sql, end);
-    if (at < sql.size() && sql[at] == u'(') {
-        const qsizetype close = sql.indexOf(u')', at);
-        if (close < 0) return -1;
-        end = close + 1;
-    }
-    at = skipBlanks(sql, end);
-    const qsizetype next = wordEnd(sql, at);
-    if (wordIs(sql, at, next, QLatin1String("CHARACTER")) || wordIs(sql, at, next, QLatin1String("COLLATE")))
-        return -1;
-    return end;
-}
-
-// The text literal that starts at `start` ('...', or q'<d>...<d>' from its q), as the command text is
-// to hold it; `end` is set past it.
-QString literal(const QString& sql, qsizetype start, qsizetype& end) {
-    const qsizetype n = sql.size();
-    QString value;
-    if (sql[start] != u'\'') {
-        // Closed by the delimiter (or the one that pairs with it) and a quote.
-        const qsizetype open = start + 2;
-        const char16_t d = open < n ? sql[open].unicode() : u'\'';
-        const char16_t close = d == u'(' ? u')' : d == u'[' ? u']' : d == u'{' ? u'}' : d == u'<' ? u'>' : d;
-        for (end = open + 1; end + 1 < n && !(sql[end] == close && sql[end + 1] == u'\''); ++end)
-            value.append(sql[end]);
-        end = std::min(n, end + 2);
-    } else {
-        for (end = start + 1; end < n; ++end) {
-            if (sql[end] != u'\'')
-                value.append(sql[end]);
-            else if (end + 1 < n && sql[end + 1] == u'\'')
-                value.append(sql[++end]);
-            else
-                break;
-        }
-        end = std::min(n, end + 1);
-    }
-    const QString written = sql.mid(start, end - start);
-    // The word before it: an introducer (_UTF8 'x'), DATE, TIME or TIMESTAMP, or the X of x'41'.
-    qsizetype before = start;
-    while (before > 0 && sql[before - 1].isSpace())
-        --before;
-    qsizetype word = before;
-    while (word > 0 && isWordChar(sql[word - 1]))
-        --word;
-    auto follows = [&](const char* w) { return wordIs(sql, word, before, QLatin1String(w)); };
-    if ((before == start && follows("X")) || (word < before && sql[word] == u'_') || follows("DATE") ||
-        follows("TIME") || follows("TIMESTAMP") || cp1252::firstUnencodable(value) >= 0)
-        return written;
-    // Parted from a word that it follows without a blank (ELSE'x').
-    const QLatin1String introducer(word < before && before == start ? " _WIN1252 " : "_WIN1252 ");
-    for (const QChar c : value)
-        if (c.unicode() >= 128)
-            return introducer + QLatin1String("X'") + QLatin1String(cp1252::encode(value).toHex().toUpper()) +
-                   u'\'';
-    return introducer + written;
-}
-
-// The command text in the connection's set; with declaresWin1252 (a UTF8 connection to a database of
-// default set NONE), its literals and CAST text types declared WIN1252.
-QByteArray commandText(const QString& sql, unsigned charset, bool declaresWin1252) {
-    if (!declaresWin1252) return encodeText(charset, sql);
-    const qsizetype n = sql.size();
-    QString out;
-    out.reserve(n + n / 4);
-    qsizetype at = 0;
-    // Copies up to `end` as written.
-    auto copyTo = [&](qsizetype end) {
-        out.append(QStringView(sql).mid(at, end - at));
-        at = end;
-    };
-    while (at < n) {
-        const QChar c = sql[at];
-        if (c == u'-' && at + 1 < n && sql[at + 1] == u'-') {
-            const qsizetype end = sql.indexOf(u'\n', at);
-            copyTo(end < 0 ? n : end);
-        } else if (c == u'/' && at + 1 < n && sql[at + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), at + 2);
-            copyTo(end < 0 ? n : end + 2);
-        } else if (c == u'"') {
-            const qsizetype end = sql.indexOf(u'"', at + 1);
-            copyTo(end < 0 ? n : end + 1);
-        } else if (c == u'\'') {
-            qsizetype end = 0;
-            out.append(literal(sql, at, end));
-            at = end;
-        } else if (isWordChar(c)) {
-            qsizetype end = wordEnd(sql, at);
-            if (end < n && sql[end] == u'\'' && wordIs(sql, at, end, QLatin1String("Q"))) {
-                out.append(literal(sql, at, end));
-                at = end;
-                continue;
-            }
-            const bool as = wordIs(sql, at, end, QLatin1String("AS"));
-            copyTo(end);
-            const qsizetype type = as ? castTextTypeEnd(sql, at) : -1;
-            if (type >= 0) {
-                copyTo(type);
-                out.append(QLatin1String(" CHARACTER SET WIN1252"));
-            }
-        } else {
-            copyTo(at + 1);
-        }
-    }
-    return out.toUtf8();
-}
-
 // Whether Firebird describes a mark as a text without a set: compared with, or stored into, a text of
 // set NONE (a numeric or date mark reports set 0 too, and is no text).
 bool textWithoutSet(IMessageMetadata* declared, unsigned i) {
@@ -322,21 +105,31 @@ bool textWithoutSet(IMessageMetadata* declared, unsigned i) {
     return text && declared->getCharSet(&st, i) == kCharsetNone;
 }
 
-// Whether the database's default character set is NONE: its texts without a set of their own are
-// Windows-1252 bytes.
-bool defaultSetIsNone(IAttachment* attachment) {
+// The tables, views, procedures and functions that hold a text of set NONE (a column, a text blob, a
+// parameter), by their names as Firebird keeps them: a command that names one has its literals declared
+// WIN1252 on a UTF8 connection (see commandText). Read once, at the attachment.
+QSet<QString> namesWithoutSet(IAttachment* attachment) {
     Status st;
     FbRef<ITransaction> transaction(attachment->startTransaction(&st, 0, nullptr));
-    FbRef<IResultSet> rows(attachment->openCursor(
-        &st, transaction.get(), 0,
-        "SELECT 1 FROM RDB$DATABASE WHERE COALESCE(RDB$CHARACTER_SET_NAME, 'NONE') = 'NONE'", 3, nullptr,
-        nullptr, nullptr, nullptr, 0));
-    FbRef<IMessageMetadata> meta(rows->getMetadata(&st));
-    QByteArray row(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
-    const bool none = rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK;
-    finish(rows, [&](IResultSet& x) { x.close(&st); });
+    // The texts of the first column (a VARCHAR) of a query's rows.
+    auto texts = [&](const QByteArray& sql) {
+        FbRef<IResultSet> rows(attachment->openCursor(&st, transaction.get(), 0, sql.constData(), 3, nullptr,
+                                                      nullptr, nullptr, nullptr, 0));
+        FbRef<IMessageMetadata> meta(rows->getMetadata(&st));
+        QByteArray row(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
+        const unsigned offset = meta->getOffset(&st, 0), charset = meta->getCharSet(&st, 0);
+        QSet<QString> found;
+        while (rows->fetchNext(&st, row.data()) == IStatus::RESULT_OK) {
+            ISC_USHORT length;
+            std::memcpy(&length, row.constData() + offset, sizeof length);
+            found.insert(decodeText(charset, row.constData() + offset + sizeof length, length));
+        }
+        finish(rows, [&](IResultSet& x) { x.close(&st); });
+        return found;
+    };
+    const QSet<QString> names = texts(namesWithoutSetQuery(!texts(kFunctionFieldsQuery).isEmpty()));
     finish(transaction, [&](ITransaction& x) { x.commit(&st); });
-    return none;
+    return names;
 }
 
 // Input message for the "?" marks of a statement, typed after the values given.
@@ -751,7 +544,7 @@ void FbConnection::attach(const ConnectionParams& p) {
         FbRef<IProvider> provider(master()->getDispatcher());
         FbRef<IAttachment> attachment(provider->attachDatabase(
             &st, p.database.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
-        m_declaresWin1252 = isUtf8(charset) && defaultSetIsNone(attachment.get());
+        m_namesWithoutSet = isUtf8(charset) ? namesWithoutSet(attachment.get()) : QSet<QString>();
         m_attachment = std::move(attachment);
         m_charset = charset;
         m_owner = std::this_thread::get_id();
@@ -879,7 +672,7 @@ std::unique_ptr<FbCursor> FbConnection::openQuery(const QString& sql, const QVec
         cursor.reset(new FbCursor(this, m_transaction ? FbRef<ITransaction>() : startImplicit()));
         cursor->m_transaction = cursor->m_ownTransaction ? cursor->m_ownTransaction.get() : m_transaction.get();
         Status st;
-        const QByteArray text = commandText(sql, m_charset, m_declaresWin1252);
+        const QByteArray text = commandText(sql, m_charset, m_namesWithoutSet);
         cursor->m_statement.reset(m_attachment->prepare(&st, cursor->m_transaction, 0, text.constData(), 3,
                                                         IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;
@@ -931,7 +724,7 @@ qint64 FbConnection::execute(const QString& sql, const QVector<Value>& params) {
         Status st;
         if (!m_transaction) own = startImplicit();
         ITransaction* tra = own ? own.get() : m_transaction.get();
-        const QByteArray text = commandText(sql, m_charset, m_declaresWin1252);
+        const QByteArray text = commandText(sql, m_charset, m_namesWithoutSet);
         FbRef<IStatement> stmt(
             m_attachment->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
         InputMessage in;

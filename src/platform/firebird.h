@@ -7,6 +7,7 @@
 #include "datatable.h"
 #include "value.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -204,18 +205,20 @@ private:
     FbRef<Firebird::ITransaction> m_transaction;
     quint32 m_transactionId = 0;
     unsigned m_charset = 0; // Firebird's id of the attachment's character set
-    // A UTF8 attachment to a database whose default set is NONE: the text literals and CAST text types of
-    // a command are declared WIN1252 (see commandText in firebird.cpp).
-    bool m_declaresWin1252 = false;
+    // On a UTF8 attachment, the tables, views, procedures and functions that hold a text of set NONE: a
+    // command that names one has its text literals and CAST text types declared WIN1252 (see commandText
+    // in fbtext.cpp). Empty on a WIN1252 attachment, whose command texts go as written.
+    QSet<QString> m_namesWithoutSet;
 };
 
 // The character sets a connection can be attached in, by their Firebird names (compared without regard
 // to case): texts are decoded, command texts encoded and text parameters declared in it. What has no
 // set (NONE) is Windows-1252 bytes whatever the connection's set: a NONE column or text blob is read
 // as such (a CHAR(n) is n bytes), and a text bound to a mark that Firebird describes as NONE is sent as
-// such, declared NONE. On a UTF8 connection to a database whose default set is NONE, the text literals
-// and CAST text types of a command are declared WIN1252, so that they meet its texts as on a WIN1252
-// connection (see commandText in firebird.cpp).
+// such, declared NONE. That goes by the column, whatever the database's default set: on a UTF8
+// connection, the text literals and CAST text types of a command that names a table, view, procedure
+// or function holding a NONE text are declared WIN1252, so that they meet its texts as on a WIN1252
+// connection (see commandText in fbtext.cpp).
 const QStringList& ConnectionCharsets();
 
 // Loads every row of a cursor into a table (fields from the cursor), which is opened.
