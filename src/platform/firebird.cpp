@@ -709,9 +709,12 @@ void FbConnection::runAside(std::function<void()> work) {
         std::exception_ptr error;
     };
     const auto outcome = std::make_shared<Outcome>();
-    std::thread([outcome, work = std::move(work), use = backgroundUse()] {
+    std::thread([this, outcome, work = std::move(work), use = backgroundUse()] {
         std::exception_ptr error;
         try {
+            // Held for the whole work: no call of another thread (the end's rollback) comes in between
+            // its statements, which would then run outside the transaction they were meant for.
+            const Lock hold = acquire();
             work();
         } catch (...) {
             error = std::current_exception();

@@ -170,7 +170,7 @@ public:
     static QString busyMessage();
     // Runs `work` (calls of this connection that may wait on a lock of another transaction, such as an
     // UPDATE of a row that another workstation has changed and not yet committed) on a thread of its own,
-    // while the thread that attached goes on calling the busy wait's `meanwhile`, so that its window
+    // holding the connection throughout, while the thread that attached goes on calling the busy wait's `meanwhile`, so that its window
     // stays drawn and answers the program's end; returns when `work` has ended, raising what it raised.
     // The connection is first taken and let go as any call takes it (a query still ending is waited for
     // as every call waits). The wait for `work` itself is bounded by the transactions' lock timeout, not
