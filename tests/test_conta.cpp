@@ -8,6 +8,7 @@
 #include "testenv.h"
 
 #include "platform/paths.h"
+#include "platform/termination.h"
 #include "registers/Classificacao.h"
 #include "registers/Conta.h"
 #include "registers/RegisterFiles.h"
@@ -16,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -23,11 +25,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class TestConta : public QObject {
     Q_OBJECT
@@ -332,6 +337,73 @@ class TestConta : public QObject {
         j.btnconfirmar->click();
         QCOMPARE(m_dialogs->texts(), QStringList{"Registros alterados com Sucesso!"});
         QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("207"));
+    }
+    // Another workstation has changed an account and not yet committed: Confirmar waits for its row
+    // at most the lock timeout, the window drawn meanwhile and the user's clicks dropped, then fails
+    // as any failed update does (everything rolled back, the message, the list rebuilt, still in edit
+    // mode); once the other transaction has ended, the same Confirmar writes.
+    void confirmar_linha_travada() {
+        QVERIFY(abre());
+        TFrmConta& j = *m_janela;
+        j.btnalterar->click();
+        QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("111")));
+        QVERIFY(digita(QStringLiteral("2111101"), QStringLiteral("206")));
+
+        FbConnection outra;
+        outra.attach(DM->ConexaoParams);
+        outra.startTransaction(TransactionDesc{});
+        QCOMPARE(outra.execute(QStringLiteral("UPDATE CONPLA_TCE SET TITCO = TITCO WHERE BALCO = '2111101'")),
+                 1);
+        // Without a bound the other transaction ends only here, 30 s on.
+        std::atomic<bool> fim{false};
+        std::thread libera([&] {
+            for (int i = 0; i < 3000 && !fim; ++i)
+                QThread::msleep(10);
+            outra.rollback(TransactionDesc{});
+        });
+        struct Junta {
+            std::atomic<bool>& fim;
+            std::thread& t;
+            ~Junta() {
+                fim = true;
+                t.join();
+            }
+        } junta{fim, libera};
+
+        int voltas = 0;
+        DM->Conexao.setBusyWait(std::chrono::seconds(5), [&] {
+            // A click on "Cancela&r" during the wait, as the window's queue delivers it: it would roll
+            // back under the running updates.
+            if (++voltas == 5)
+                QTimer::singleShot(0, &j, [&j] { QTest::mouseClick(j.btnfechar, Qt::LeftButton); });
+            ProcessEventsWhileWaiting();
+        });
+        QElapsedTimer espera;
+        espera.start();
+        j.btnconfirmar->click();
+        const qint64 ms = espera.elapsed();
+        DM->Conexao.setBusyWait(std::chrono::milliseconds(-1));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Erro ao Alterar os Registros!"});
+        QVERIFY2(ms >= (FbConnection::LockTimeoutSeconds - 1) * 1000 &&
+                     ms < (FbConnection::LockTimeoutSeconds + 5) * 1000,
+                 qPrintable(QString::number(ms)));
+        QVERIFY2(voltas >= 50, qPrintable(QString::number(voltas)));
+        QVERIFY(!DM->Conexao.inTransaction());
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("<null>"));
+        QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("205"));
+        QCOMPARE(lista(), kListaCompleta);
+        QCOMPARE(modo(), kEdicao);
+
+        fim = true;
+        libera.join();
+        libera = std::thread([] {});
+        QVERIFY(digita(QStringLiteral("1112001"), QStringLiteral("111")));
+        QVERIFY(digita(QStringLiteral("2111101"), QStringLiteral("206")));
+        j.btnconfirmar->click();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Registros alterados com Sucesso!"));
+        QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
+        QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("206"));
+        outra.detach();
     }
 
     // A cancel keeps on screen the rows already posted (by moving away) and drops the row being

@@ -9,8 +9,8 @@
 #include "app/Gera.h"
 #include "app/Principal.h"
 #include "platform/datapacket.h"
-#include "platform/errors.h"
 #include "platform/dates.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "registers/RegisterFiles.h"
@@ -34,6 +34,10 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 namespace {
 const QString kPerguntaSair = QStringLiteral("Deseja sair do Gerador de Arquivos do VED/IR?");
@@ -75,6 +79,86 @@ constexpr int kVoltasLentas = 200000000;
 // The program's end, from the signal or the close box: it ends at once (the limit leaves room for a
 // loaded machine and the sanitizers' build, not for a query).
 constexpr qint64 kFimEmAte = 2500;
+
+// An X server of the test's own (Xvfb, on a display that it finds free), for the program on the xcb
+// platform, and what a window manager and a mouse send to a window there. The offscreen platform holds
+// no input back, so only a real window system shows what a message pump that holds input back loses.
+class ServidorX {
+  public:
+    ServidorX() {
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (!m_xvfb.waitForStarted(10000)) return;
+        QElapsedTimer espera;
+        espera.start();
+        QByteArray numero;
+        while (!numero.endsWith('\n') && espera.elapsed() < 10000 && m_xvfb.state() == QProcess::Running) {
+            m_xvfb.waitForReadyRead(100);
+            numero += m_xvfb.readAllStandardOutput();
+        }
+        if (!numero.endsWith('\n')) return;
+        m_exibicao = ":" + numero.trimmed();
+        m_conexao = xcb_connect(m_exibicao.constData(), nullptr);
+        if (xcb_connection_has_error(m_conexao)) return;
+        m_raiz = xcb_setup_roots_iterator(xcb_get_setup(m_conexao)).data->root;
+    }
+    ~ServidorX() {
+        if (m_conexao) xcb_disconnect(m_conexao);
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(5000)) m_xvfb.kill();
+        m_xvfb.waitForFinished(5000);
+    }
+    // Empty when the server did not start (with what it said).
+    QString exibicao() const { return m_raiz ? QString::fromLatin1(m_exibicao) : QString(); }
+    QString erros() { return QString::fromLocal8Bit(m_xvfb.readAllStandardError()); }
+
+    // The close box of a window, as a window manager sends it: WM_DELETE_WINDOW.
+    void fecha(quint32 janela) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = janela;
+        e.type = atomo("WM_PROTOCOLS");
+        e.data.data32[0] = atomo("WM_DELETE_WINDOW");
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        envia(janela, &e);
+    }
+    // A click of the first button at a point of a window.
+    void clica(quint32 janela, int x, int y) {
+        for (const bool solta : {false, true}) {
+            xcb_button_press_event_t e{};
+            e.response_type = solta ? XCB_BUTTON_RELEASE : XCB_BUTTON_PRESS;
+            e.detail = 1;
+            e.root = m_raiz;
+            e.event = janela;
+            e.root_x = e.event_x = static_cast<int16_t>(x);
+            e.root_y = e.event_y = static_cast<int16_t>(y);
+            e.state = solta ? XCB_BUTTON_MASK_1 : 0;
+            e.same_screen = 1;
+            envia(janela, &e);
+        }
+    }
+
+  private:
+    xcb_atom_t atomo(const char* nome) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            m_conexao, xcb_intern_atom(m_conexao, 0, static_cast<uint16_t>(std::strlen(nome)), nome),
+            nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    // To the program that made the window.
+    void envia(quint32 janela, const void* evento) {
+        xcb_send_event(m_conexao, 0, janela, XCB_EVENT_MASK_NO_EVENT, static_cast<const char*>(evento));
+        xcb_flush(m_conexao);
+    }
+
+    QProcess m_xvfb;
+    QByteArray m_exibicao;
+    xcb_connection_t* m_conexao = nullptr;
+    xcb_window_t m_raiz = 0;
+};
 } // namespace
 
 class TestEncerramento : public QObject {
@@ -289,7 +373,8 @@ class TestEncerramento : public QObject {
 
         const QDateTime inicio = QDateTime::currentDateTime().addSecs(-2);
         QProcess programa;
-        QStringList argumentos = {env->root(), sinal ? QStringLiteral("signal") : QStringLiteral("close"), ponto};
+        QStringList argumentos = {env->root(), sinal ? QStringLiteral("signal") : QStringLiteral("close"),
+                                  ponto};
         if (cancelamentoIgnorado) argumentos << QStringLiteral("cancelamento-ignorado");
         programa.start(QStringLiteral(VEDIR_ENCERRAMENTO_HELPER), argumentos);
         QVERIFY(programa.waitForStarted());
@@ -305,7 +390,8 @@ class TestEncerramento : public QObject {
         fim.start();
         if (sinal) QCOMPARE(::kill(static_cast<pid_t>(programa.processId()), sinal), 0);
         QVERIFY2(programa.waitForFinished(30000), "the program did not end within 30 s");
-        QVERIFY2(fim.elapsed() < kFimEmAte, qPrintable(QString("the program took %1 ms to end").arg(fim.elapsed())));
+        QVERIFY2(fim.elapsed() < kFimEmAte,
+                 qPrintable(QString("the program took %1 ms to end").arg(fim.elapsed())));
         const QString erros = QString::fromUtf8(programa.readAllStandardError());
         QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
         QVERIFY2(programa.exitCode() == 0, qPrintable(erros));
@@ -385,6 +471,84 @@ class TestEncerramento : public QObject {
         QCOMPARE(dm.Consulta("select * from cadcli").recordCount(), 1);
         dm.Conexao.setBusyWait(std::chrono::milliseconds(-1));
         Cancelado = 0;
+    }
+
+    // A window waits for the database: for the connection that a query abandoned by a cancel still
+    // holds ("Classificação das Contas" opening), or for an account's row that another workstation has
+    // changed and not yet committed (the classification's "&Confirmar"). Meanwhile the main window's
+    // close box, as the window system sends it, and a termination signal end the program at once; a
+    // click on another control starts nothing (no generator window opens in the middle of the wait).
+    // The other workstation's change and the window's own are not written.
+    void fimDuranteEsperaPeloBanco_data() {
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<QString>("acao");
+        QTest::newRow("close box, the connection held") << "conexao"
+                                                        << "fecha";
+        QTest::newRow("SIGTERM, the connection held") << "conexao"
+                                                      << "sinal";
+        QTest::newRow("a click, then the close box, the connection held") << "conexao"
+                                                                          << "clique";
+        QTest::newRow("close box, a row held") << "linha"
+                                               << "fecha";
+        QTest::newRow("SIGTERM, a row held") << "linha"
+                                             << "sinal";
+        QTest::newRow("a click, then the close box, a row held") << "linha"
+                                                                 << "clique";
+    }
+    void fimDuranteEsperaPeloBanco() {
+        QFETCH(QString, motivo);
+        QFETCH(QString, acao);
+        env->createDatabase({"conta/data.sql"});
+        ServidorX x;
+        QVERIFY2(!x.exibicao().isEmpty(), qPrintable("Xvfb did not start: " + x.erros()));
+
+        QProcess programa;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("QT_QPA_PLATFORM", "xcb");
+        ambiente.insert("DISPLAY", x.exibicao());
+        ambiente.remove("XAUTHORITY");
+        programa.setProcessEnvironment(ambiente);
+        programa.start(QStringLiteral(VEDIR_ENCERRAMENTO_HELPER), {env->root(), "espera", motivo});
+        QVERIFY(programa.waitForStarted());
+        QElapsedTimer espera;
+        espera.start();
+        QByteArray saida;
+        while (!saida.contains("RUNNING") || !saida.endsWith('\n')) {
+            QVERIFY2(!saida.contains("SEM ESPERA"),
+                     "one second into the call the window was not waiting with its queue going");
+            QVERIFY2(
+                espera.elapsed() < 60000 && programa.state() == QProcess::Running,
+                qPrintable("no wait seen; the program said: " + saida + programa.readAllStandardError()));
+            programa.waitForReadyRead(200);
+            saida += programa.readAllStandardOutput();
+        }
+        const QStringList partes = QString::fromLatin1(saida.mid(saida.indexOf("RUNNING"))).split(' ');
+        QCOMPARE(partes.size(), 4);
+        const quint32 janela = partes[1].toUInt();
+        QVERIFY(janela != 0);
+
+        if (acao == "clique") {
+            x.clica(janela, partes[2].toInt(), partes[3].trimmed().toInt());
+            QTest::qWait(300);
+        }
+        QElapsedTimer fim;
+        fim.start();
+        if (acao == "sinal")
+            QCOMPARE(::kill(static_cast<pid_t>(programa.processId()), SIGTERM), 0);
+        else
+            x.fecha(janela);
+        QVERIFY2(programa.waitForFinished(30000), "the program did not end within 30 s");
+        const qint64 ms = fim.elapsed();
+        saida += programa.readAllStandardOutput();
+        const QString erros = QString::fromLocal8Bit(programa.readAllStandardError());
+        QVERIFY2(ms < kFimEmAte, qPrintable(QString("the program took %1 ms to end").arg(ms)));
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(programa.exitCode() == 0, qPrintable(erros));
+        QVERIFY2(!saida.contains("GERADOR"), "a click during the wait opened the generator window");
+        QVERIFY2(!erros.contains("shutdown", Qt::CaseInsensitive), qPrintable(erros));
+        TDM& dm = env->openDataModule();
+        dm.Consulta("SELECT SEQ_TCE FROM CONPLA_TCE WHERE BALCO = '2111101'");
+        QCOMPARE(dm.CdsAux.asString("SEQ_TCE"), QStringLiteral("205"));
     }
 
     // Paths as this machine writes them, for display; the program's own form stays inside.

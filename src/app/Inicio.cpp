@@ -94,10 +94,10 @@ int ExecutaPrograma(const QStringList& arguments) {
     }
     DM = dm.get();
     // A window that needs the database while a query abandoned by a cancel still ends waits for it a
-    // few seconds, drawn and answering the end of the program (not the user's clicks: nothing starts
-    // in the middle of the waiting call), then says so.
-    DM->Conexao.setBusyWait(kEsperaConexaoOcupada,
-                            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // few seconds, then says so; a window whose statement waits for a row that another transaction
+    // holds waits up to the lock timeout. Meanwhile it is drawn and answers the end of the program, the
+    // close box too, but not the user's clicks: nothing starts in the middle of the waiting call.
+    DM->Conexao.setBusyWait(kEsperaConexaoOcupada, [] { ProcessEventsWhileWaiting(); });
     // Again, now that the database client has set its own handlers, which these replace.
     InstalaSinaisDeTermino();
 

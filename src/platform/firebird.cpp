@@ -6,6 +6,7 @@
 #include <firebird/Interface.h>
 
 #include <cstring>
+#include <exception>
 
 using namespace Firebird;
 using namespace fbtext;
@@ -83,7 +84,9 @@ QTime decodeTime(ISC_TIME t) {
 
 void appendTpb(IXpbBuilder* tpb, ThrowStatusWrapper* st, const TransactionDesc& desc) {
     tpb->insertTag(st, isc_tpb_write);
+    // A lock of another transaction is waited for, but a bounded time: past it the statement fails.
     tpb->insertTag(st, isc_tpb_wait);
+    tpb->insertInt(st, isc_tpb_lock_timeout, FbConnection::LockTimeoutSeconds);
     switch (desc.isolationLevel) {
     case TransactionDesc::Isolation::RepeatableRead: tpb->insertTag(st, isc_tpb_concurrency); break;
     case TransactionDesc::Isolation::DirtyRead:
@@ -483,6 +486,53 @@ void FbConnection::setBusyWait(std::chrono::milliseconds limit, std::function<vo
 QString FbConnection::busyMessage() {
     return QStringLiteral("O banco de dados ainda está terminando uma consulta cancelada. Tente novamente em "
                           "alguns instantes.");
+}
+
+void FbConnection::runAside(std::function<void()> work) {
+    if (std::this_thread::get_id() != m_owner || m_busyLimit.count() < 0) {
+        work();
+        return;
+    }
+    // The connection is free (or the call fails as any call does when it stays held).
+    { const Lock probe = acquire(); }
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::thread([this, outcome, work = std::move(work), use = backgroundUse()] {
+        std::exception_ptr error;
+        try {
+            // Held for the whole work: no call of another thread (the end's rollback) comes in between
+            // its statements, which would then run outside the transaction they were meant for.
+            const Lock hold = acquire();
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> guard(outcome->mutex);
+        outcome->error = error;
+        outcome->done = true;
+        outcome->ended.notify_all();
+    }).detach();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(outcome->mutex);
+            if (outcome->ended.wait_for(guard, std::chrono::milliseconds(10), [&] { return outcome->done; })) {
+                if (outcome->error) std::rethrow_exception(outcome->error);
+                return;
+            }
+        }
+        if (m_busyLimit.count() == 0) {
+            // The program ends: the statement that waits is stopped, and nobody waits for the rest.
+            cancelOperation();
+            throw DatabaseError(busyMessage());
+        }
+        // A copy: what it runs may set another (the program's end does).
+        if (const std::function<void()> meanwhile = m_busyMeanwhile) meanwhile();
+    }
 }
 
 std::shared_ptr<void> FbConnection::backgroundUse() {

@@ -169,6 +169,21 @@ public:
     void setBusyWait(std::chrono::milliseconds limit, std::function<void()> meanwhile = {});
     // The message of a call that gave up waiting.
     static QString busyMessage();
+    // Runs `work` (calls of this connection that may wait on a lock of another transaction, such as an
+    // UPDATE of a row that another workstation has changed and not yet committed) on a thread of its own,
+    // holding the connection throughout, while the thread that attached goes on calling the busy wait's `meanwhile`, so that its window
+    // stays drawn and answers the program's end; returns when `work` has ended, raising what it raised.
+    // The connection is first taken and let go as any call takes it (a query still ending is waited for
+    // as every call waits). The wait for `work` itself is bounded by the transactions' lock timeout, not
+    // by the busy limit; but once that limit is 0 (the program's end) the call sends the database's
+    // cancel and fails at once with busyMessage(), leaving `work` to end on its thread (it holds a
+    // background use): `work` must own what it uses. Without a busy wait (setBusyWait never called, or
+    // called with a negative limit) and on other threads, `work` runs in the calling thread.
+    void runAside(std::function<void()> work);
+    // How long a statement waits for a row that another transaction has changed and not yet ended:
+    // past it, the statement fails with Firebird's lock time-out ("deadlock", "update conflicts with
+    // concurrent update"). Every transaction, the explicit one and the implicit ones, has this bound.
+    static constexpr int LockTimeoutSeconds = 5;
 
     // A thread that uses the connection besides the one that attached (a query run in the background)
     // holds one of these for its whole life, taken before it starts. The connection must outlive them.

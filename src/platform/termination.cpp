@@ -1,5 +1,7 @@
 #include "termination.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -39,6 +41,28 @@ void readPending() {
     }
     if (last != 0 && g_action) g_action(last);
 }
+
+// Drops what the user does while a window waits (see ProcessEventsWhileWaiting).
+class InputDuringWait : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            return event->spontaneous();
+        case QEvent::Shortcut: // a key's action (a mnemonic, a menu's shortcut)
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+int g_waits = 0; // nested rounds
 } // namespace
 
 bool OnTerminationSignal(QObject* context, std::function<void(int)> onSignal) {
@@ -66,4 +90,19 @@ bool OnTerminationSignal(QObject* context, std::function<void(int)> onSignal) {
 
 bool TerminationRequested() {
     return g_requested != 0;
+}
+
+void ProcessEventsWhileWaiting() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    static InputDuringWait* filter = nullptr;
+    if (!filter) filter = new InputDuringWait; // lives as long as the process
+    if (g_waits++ == 0) app->installEventFilter(filter);
+    struct Round {
+        QCoreApplication* app;
+        ~Round() {
+            if (--g_waits == 0) app->removeEventFilter(filter);
+        }
+    } round{app};
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -18,3 +18,11 @@ bool OnTerminationSignal(QObject* context, std::function<void(int)> onSignal);
 
 // Whether one of the three signals has arrived since the handlers were installed.
 bool TerminationRequested();
+
+// One round of the message loop for a window that waits (for the database): it stays drawn, its timers
+// and the termination signals run, and so does a close of a window (the main window's close box ends
+// the program). What the user does with keys, buttons, the wheel and shortcuts is dropped, so that
+// nothing starts in the middle of the waiting call; a release whose press came before the wait still
+// arrives. Input is not held back for later: under X a close box counts as input, and a close held
+// back until a message box has blocked its window would be lost.
+void ProcessEventsWhileWaiting();

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 const QString SqlContasTipoA = QStringLiteral(
     "SELECT DISTINCT A.BALCO, A.d_c, A.TITCO, A.seq_tce FROM CONPLA_TCE A INNER JOIN CONDIA_TCE B "
     "ON B.BALCO = A.BALCO WHERE A.TIPO = 'A' ORDER BY 1 ");
@@ -155,7 +157,7 @@ int ClassificacaoContas::linhaDoCodigo(const QString& balco) const {
 
 // ---- Writing the court numbers ----
 
-int ClassificacaoContas::aplicaAlteracoes(ClientDataSet& tabela) {
+int ClassificacaoContas::aplicaAlteracoes(ClientDataSet& tabela, QVector<QVector<Value>>& atualizacoes) {
     int falhas = 0;
     const int seq = tabela.requireField(QStringLiteral("SEQ_TCE"));
     const int balco = tabela.requireField(QStringLiteral("BALCO"));
@@ -165,12 +167,7 @@ int ClassificacaoContas::aplicaAlteracoes(ClientDataSet& tabela) {
             ++falhas;
             continue;
         }
-        try {
-            const qint64 linhas = DM->Conexao.execute(kAtualiza, {c.current[seq], c.original[balco]});
-            if (linhas != 1) ++falhas; // the account is gone, or the code is no longer a key
-        } catch (const AppError&) {
-            ++falhas;
-        }
+        atualizacoes.append({c.current[seq], c.original[balco]});
     }
     return falhas;
 }
@@ -204,18 +201,36 @@ int ClassificacaoContas::gravaNumeros() {
             }
         }
         // Both change logs in one transaction; every change is tried.
-        if (!DM->Conexao.inTransaction()) DM->Conexao.startTransaction(Transacao);
-        int falhas = aplicaAlteracoes(DM->CdsConta);
-        falhas += aplicaAlteracoes(DM->CdsContaVEXA);
-        if (falhas == 0) {
-            try {
-                DM->Conexao.commit(Transacao);
-            } catch (const AppError&) {
-                falhas = 1;
+        QVector<QVector<Value>> atualizacoes;
+        int falhas = aplicaAlteracoes(DM->CdsConta, atualizacoes);
+        falhas += aplicaAlteracoes(DM->CdsContaVEXA, atualizacoes);
+        // An update may wait for a row that another transaction has changed and not yet ended (another
+        // workstation, the accounting system): the statements run beside the window, which stays drawn
+        // and answers the program's end, and the lock timeout bounds the wait, past which that update
+        // fails. What they use is theirs: the program's end does not wait for them.
+        auto resultado = std::make_shared<int>(falhas);
+        DM->Conexao.runAside([conexao = &DM->Conexao, transacao = Transacao,
+                              atualizacoes = std::move(atualizacoes), resultado] {
+            int& falhas = *resultado;
+            if (!conexao->inTransaction()) conexao->startTransaction(transacao);
+            for (const QVector<Value>& parametros : atualizacoes) {
+                try {
+                    // The account is gone, or the code is no longer a key, when no row changes.
+                    if (conexao->execute(kAtualiza, parametros) != 1) ++falhas;
+                } catch (const AppError&) {
+                    ++falhas;
+                }
             }
-        }
-        if (falhas > 0) DM->Conexao.rollback(Transacao);
-        return falhas;
+            if (falhas == 0) {
+                try {
+                    conexao->commit(transacao);
+                } catch (const AppError&) {
+                    falhas = 1;
+                }
+            }
+            if (falhas > 0) conexao->rollback(transacao);
+        });
+        return *resultado;
     } catch (const AppError&) {
         // Nothing is left half-written.
         try {

@@ -3,6 +3,7 @@
 // the search of an account by code or title, and the writing of the court numbers into SEQ_TCE of
 // CONPLA_TCE inside one database transaction. No widget: the window binds it to its controls.
 #include "platform/datatable.h"
+#include "platform/value.h"
 
 #include <QString>
 #include <QVector>
@@ -47,12 +48,16 @@ class ClassificacaoContas {
     // code, then both change logs applied in one transaction, every change tried. Returns the
     // number of changes that failed: with none the transaction is committed, otherwise rolled back.
     // Any other error rolls back and is raised. The list must be posted (no row being edited).
+    // An update that meets a row changed by another transaction not yet ended waits for it at most the
+    // connection's lock timeout, then fails; meanwhile the window's busy wait runs (FbConnection::runAside).
     int gravaNumeros();
     // Rolls back the connection's transaction when one is open.
     static void desfaz();
 
   private:
-    static int aplicaAlteracoes(ClientDataSet& tabela);
+    // The updates of a table's change log (the court number, then the code) appended; returns the
+    // changes that no update can make.
+    static int aplicaAlteracoes(ClientDataSet& tabela, QVector<QVector<Value>>& atualizacoes);
 };
 
 // The text holds only characters that Windows-1252, the database's code page, can carry.
