@@ -95,6 +95,21 @@ class DialogosComAcao : public ScriptedDialogs {
         return resposta;
     }
 };
+
+// A generator window whose "Cancela&r" is clicked in the pump where the run creates its second file.
+class GeraQueCancela : public TFrmGera {
+  protected:
+    void processaMensagens() override {
+        if (!m_cancelou && lstArqs->topLevelItemCount() >= 2) {
+            m_cancelou = true;
+            QMetaObject::invokeMethod(Fechar, &QAbstractButton::click, Qt::QueuedConnection);
+        }
+        TFrmGera::processaMensagens();
+    }
+
+  private:
+    bool m_cancelou = false;
+};
 } // namespace
 
 class TestEncerramento : public QObject {
@@ -433,11 +448,13 @@ class TestEncerramento : public QObject {
         dialogs.reset();
         DialogosComAcao caixas;
         auto principal = std::make_unique<TFrmPrincipalJurn>();
+        principal->setFabrica(JanelaFilha::Gera, [] { return new GeraQueCancela; });
         principal->show();
         principal->SBGerar->click();
         QPointer<TFrmGera> gera = qobject_cast<TFrmGera*>(principal->activeChild()->widget());
         QVERIFY(gera);
         gera->edtLocal->setText(DisplayPath(ProgramFolder(env->root() + "Envio")));
+        gera->boxAnual->setChecked(false);
         bool atendido = false;
         caixas.aoMostrar = [&](const MessageRequest& r) {
             if (r.text != kCancelada || atendido) return;
@@ -449,8 +466,6 @@ class TestEncerramento : public QObject {
             else
                 QMetaObject::invokeMethod(principal->findChild<QToolButton*>(pedido), "click");
         };
-        // "Cancela&r" in the run's first pump.
-        QTimer::singleShot(0, gera, [&] { gera->Fechar->click(); });
         gera->gerar->click();
         QVERIFY(atendido);
         QVERIFY(gera); // the run has returned with its window
