@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -247,9 +248,23 @@ class VistaBench : public GeracaoView, public Medidas {
     }
     void travaInterface(bool) override { vigia(); }
     void processaMensagens() override {
+        notaBombeio();
+        QCoreApplication::processEvents();
+        m_ultimoBombeio = agoraNs();
+    }
+    // The wait for a query handles each event as it comes: the stretch without a pump ends where the
+    // wait begins and starts again where it ends.
+    int esperaEventos(QEventLoop& laco) override {
+        notaBombeio();
+        const int saida = laco.exec();
+        m_ultimoBombeio = agoraNs();
+        return saida;
+    }
+
+  private:
+    void notaBombeio() {
         vigia();
-        const qint64 agora = agoraNs();
-        const qint64 intervalo = agora - m_ultimoBombeio;
+        const qint64 intervalo = agoraNs() - m_ultimoBombeio;
         if (intervalo > maiorIntervaloNs) {
             maiorIntervaloNs = intervalo;
             geradorDoMaiorIntervalo = m_gerador;
@@ -257,11 +272,7 @@ class VistaBench : public GeracaoView, public Medidas {
         if (m_gerador < passos.size())
             passos[m_gerador].maiorIntervaloNs = std::max(passos[m_gerador].maiorIntervaloNs, intervalo);
         ++bombeios;
-        QCoreApplication::processEvents();
-        m_ultimoBombeio = agoraNs();
     }
-
-  private:
     qint64 agoraNs() const { return m_relogio.isValid() ? m_relogio.nsecsElapsed() - m_descontoNs : 0; }
 
     // Notes every query that a query chain of the data module holds open and that it did not hold

@@ -6,10 +6,10 @@
 //   signal  waits there until a termination signal has arrived (at most 20 s), so that the signal
 //           lands at that point of the run (it is handled in the same message pump);
 //   close   closes the main window there, as its close box does.
-// The points, each taken at the first message pump where it holds:
+// The points, each taken at the first message pump (or wait for a query) where it holds:
 //   inicio              the run's first pump, before any file;
 //   criacao:<file>      the pump of the file's creation, before the file exists;
-//   consulta:<file>     a pump while the file's query runs (a query that takes longer than a pump);
+//   consulta:<file>     the start of the wait for the file's query;
 //   escrita:<file>:<n>  the pump after the file's n-th line.
 // A fourth argument "cancelamento-ignorado" makes the database let the run's cancels go by, as a server
 // slow to answer one: the query goes on to its end.
@@ -59,23 +59,32 @@ class GeraComParada : public TFrmGera {
 
   protected:
     void processaMensagens() override {
-        if (!m_parou && chegou()) {
-            m_parou = true;
-            std::puts("RUNNING");
-            std::fflush(stdout);
-            if (m_modo == QStringLiteral("close")) {
-                FrmPrincipalJurn->close();
-            } else {
-                QElapsedTimer espera;
-                espera.start();
-                while (!TerminationRequested() && espera.elapsed() < 20000)
-                    QThread::msleep(5);
-            }
-        }
+        para();
         TFrmGera::processaMensagens();
+    }
+    // The wait for a query: the place is taken as the wait begins.
+    int esperaEventos(QEventLoop& laco) override {
+        para();
+        return TFrmGera::esperaEventos(laco);
     }
 
   private:
+    void para() {
+        if (m_parou || !chegou()) return;
+        m_parou = true;
+        std::puts("RUNNING");
+        std::fflush(stdout);
+        if (m_modo == QStringLiteral("close")) {
+            // The close box's click is an event that the pump or the wait handles.
+            QMetaObject::invokeMethod(FrmPrincipalJurn, &QWidget::close, Qt::QueuedConnection);
+        } else {
+            QElapsedTimer espera;
+            espera.start();
+            while (!TerminationRequested() && espera.elapsed() < 20000)
+                QThread::msleep(5);
+        }
+    }
+
     bool chegou() {
         const QStringList partes = m_ponto.split(u':');
         if (partes[0] == QStringLiteral("inicio")) return true;

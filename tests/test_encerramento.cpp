@@ -14,7 +14,10 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "registers/RegisterFiles.h"
+#include "registers/Unidade.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -32,10 +35,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include <xcb/xcb.h>
 
@@ -158,6 +164,36 @@ class ServidorX {
     QByteArray m_exibicao;
     xcb_connection_t* m_conexao = nullptr;
     xcb_window_t m_raiz = 0;
+};
+
+// Message boxes answered by the test, which acts while each one is up (a box is modal: only what reaches
+// the program without the mouse, as an accessibility tool's action, acts then).
+class DialogosComAcao : public ScriptedDialogs {
+  public:
+    std::function<void(const MessageRequest&)> aoMostrar;
+    QElapsedTimer relogio;
+    QVector<qint64> momentos; // when each box came, on relogio
+    bool message(const MessageRequest& request, QWidget* owner) override {
+        momentos.append(relogio.isValid() ? relogio.elapsed() : -1);
+        const bool resposta = ScriptedDialogs::message(request, owner);
+        if (aoMostrar) aoMostrar(request);
+        return resposta;
+    }
+};
+
+// A generator window whose "Cancela&r" is clicked in the pump where the run creates its second file.
+class GeraQueCancela : public TFrmGera {
+  protected:
+    void processaMensagens() override {
+        if (!m_cancelou && lstArqs->topLevelItemCount() >= 2) {
+            m_cancelou = true;
+            QMetaObject::invokeMethod(Fechar, &QAbstractButton::click, Qt::QueuedConnection);
+        }
+        TFrmGera::processaMensagens();
+    }
+
+  private:
+    bool m_cancelou = false;
 };
 } // namespace
 
@@ -549,6 +585,161 @@ class TestEncerramento : public QObject {
         TDM& dm = env->openDataModule();
         dm.Consulta("SELECT SEQ_TCE FROM CONPLA_TCE WHERE BALCO = '2111101'");
         QCOMPARE(dm.CdsAux.asString("SEQ_TCE"), QStringLiteral("205"));
+    }
+
+    // A side button or "&Sair" pressed through the accessibility interface while the box of a
+    // cancelled run is up (the run is still on the stack under it), or the generator's own close:
+    // the window is not closed under its run; the request is carried out once the run has returned.
+    // Then the program ends cleanly.
+    void pedidoDuranteAUltimaCaixaDaGeracao_data() {
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("depois"); // the child window once the run has returned
+        QTest::newRow("Unidade Gestora") << "SbUnidade"
+                                         << "TFrmUnidade";
+        QTest::newRow("Gerar Arquivos") << "SBGerar"
+                                        << "TFrmGera";
+        QTest::newRow("Sair") << "SPFechar"
+                              << "";
+        QTest::newRow("the generator's close box") << "fechar"
+                                                   << "";
+        QTest::newRow("the end itself") << "fim"
+                                        << "";
+    }
+    void pedidoDuranteAUltimaCaixaDaGeracao() {
+        QFETCH(QString, pedido);
+        QFETCH(QString, depois);
+        preparaInstalacao();
+        env->openDataModule();
+        dialogs.reset();
+        DialogosComAcao caixas;
+        auto principal = std::make_unique<TFrmPrincipalJurn>();
+        principal->setFabrica(JanelaFilha::Gera, [] { return new GeraQueCancela; });
+        principal->show();
+        principal->SBGerar->click();
+        QPointer<TFrmGera> gera = qobject_cast<TFrmGera*>(principal->activeChild()->widget());
+        QVERIFY(gera);
+        gera->edtLocal->setText(DisplayPath(ProgramFolder(env->root() + "Envio")));
+        gera->boxAnual->setChecked(false);
+        bool atendido = false;
+        caixas.aoMostrar = [&](const MessageRequest& r) {
+            if (r.text != kCancelada || atendido) return;
+            atendido = true;
+            if (pedido == "fechar")
+                principal->activeChild()->close();
+            else if (pedido == "fim")
+                principal->close();
+            else
+                QMetaObject::invokeMethod(principal->findChild<QToolButton*>(pedido), "click");
+        };
+        gera->gerar->click();
+        QVERIFY(atendido);
+        QVERIFY(gera); // the run has returned with its window
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMdiSubWindow* filha = principal->activeChild();
+        if (depois.isEmpty()) {
+            if (pedido != "fim") QVERIFY(!filha);
+        } else {
+            QVERIFY(filha);
+            QCOMPARE(filha->widget()->metaObject()->className(), depois);
+        }
+        if (pedido != "fim") QVERIFY(!gera);
+        QVERIFY(QFileInfo::exists(errolog()));
+        // The end of the program.
+        principal->close();
+        principal.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!gera);
+        QCOMPARE(caixas.texts().count(kCancelada), 1);
+    }
+
+    // The end finds a running run wherever its window is, not only in the active child window.
+    void fimInterrompeGeracaoForaDaJanelaAtiva() {
+        preparaInstalacao();
+        env->openDataModule();
+        auto principal = std::make_unique<TFrmPrincipalJurn>();
+        principal->show();
+        principal->SBGerar->click();
+        QPointer<TFrmGera> gera = qobject_cast<TFrmGera*>(principal->activeChild()->widget());
+        gera->edtLocal->setText(DisplayPath(ProgramFolder(env->root() + "Envio")));
+        QTimer::singleShot(0, gera, [&] {
+            // Another child window comes in front of the running generator, then the end.
+            QMdiSubWindow* outra = principal->mdiArea()->addSubWindow(new QLabel("outra"));
+            outra->show();
+            principal->mdiArea()->setActiveSubWindow(outra);
+            QVERIFY(principal->activeChild() == outra);
+            principal->close();
+        });
+        gera->gerar->click();
+        QVERIFY(gera && !gera->emExecucao());
+        QCOMPARE(Cancelado, 1);
+        QCOMPARE(ArquivosEm(env->root() + "Envio/VEDIR"), QStringList());
+        QVERIFY2(dialogs->shown.isEmpty(), qPrintable(dialogs->texts().join('|')));
+        principal.reset();
+    }
+
+    // A press of "Cancela&r" through the accessibility interface one second into a slow query takes
+    // effect at once. An accessibility tool asks many questions one after another, each sent to the
+    // window's thread and waited for (so the accessibility bus hands each request to the window: it
+    // posts it to the window's thread and waits for its answer before it takes the next one); the
+    // window answers each as it comes, not one at each poll of the query.
+    void cancelarPelaAcessibilidadeDuranteConsulta() {
+        preparaInstalacao();
+        tornaConciliacaoLenta();
+        TDM& dm = env->openDataModule();
+        dialogs.reset();
+        DialogosComAcao caixas;
+        TFrmGera gera;
+        gera.show();
+        gera.edtLocal->setText(DisplayPath(ProgramFolder(env->root() + "Envio")));
+        gera.boxAnual->setChecked(false);
+        std::thread ferramenta;
+        QElapsedTimer& relogio = caixas.relogio;
+        qint64 pressionado = -1;
+        // The reconciliation's query is running: its row is the last, the file open, no rows yet.
+        auto naConsulta = [&] {
+            QTreeWidgetItem* ultima = gera.lstArqs->topLevelItem(gera.lstArqs->topLevelItemCount() - 1);
+            return ultima && ultima->text(0) == "Concilia.txt" && ultima->text(1).isEmpty() &&
+                   gera.geracao().Status == "A" && !DM->Cds.active();
+        };
+        QTimer vigia;
+        vigia.callOnTimeout([&] {
+            if (!naConsulta() || ferramenta.joinable()) return;
+            vigia.stop();
+            ferramenta = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                relogio.start();
+                QAccessibleInterface* botao = nullptr;
+                QMetaObject::invokeMethod(
+                    &gera, [&] { botao = QAccessible::queryAccessibleInterface(gera.Fechar); },
+                    Qt::BlockingQueuedConnection);
+                // The tool reads the window before it acts: 200 questions.
+                for (int i = 0; i < 200; ++i)
+                    QMetaObject::invokeMethod(
+                        &gera, [&] { (void)botao->text(QAccessible::Name); }, Qt::BlockingQueuedConnection);
+                QMetaObject::invokeMethod(
+                    &gera,
+                    [&] {
+                        pressionado = relogio.elapsed();
+                        botao->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    },
+                    Qt::BlockingQueuedConnection);
+            });
+        });
+        vigia.start(20);
+        gera.gerar->click();
+        if (ferramenta.joinable()) ferramenta.join();
+        QVERIFY2(pressionado >= 0, "the query ended before the tool could press");
+        QCOMPARE(caixas.texts().value(0), kCancelada);
+        const qint64 caixa = caixas.momentos.value(0);
+        QVERIFY2(caixa >= 0 && caixa < 2000,
+                 qPrintable(QString("the press came %1 ms and the box %2 ms after the tool began")
+                                .arg(pressionado)
+                                .arg(caixa)));
+        QCOMPARE(gera.lstArqs->topLevelItem(gera.lstArqs->topLevelItemCount() - 1)->text(0), "Concilia.txt");
+        dm.Conexao.cancelOperation();
+        QVERIFY(dm.Conexao.waitForBackground(std::chrono::seconds(30)));
+        Cancelado = 0;
     }
 
     // Paths as this machine writes them, for display; the program's own form stays inside.

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -39,7 +40,42 @@ void MostraErroDaAplicacao(const AppError& e, QWidget* dono) {
 
 // The machine's locale reads month names in upper case on these lists.
 QString maiusculas(const QString& s) { return s.toUpper(); }
+
+QList<TFrmGera*>& janelas() {
+    static QList<TFrmGera*> todas;
+    return todas;
+}
 } // namespace
+
+// The window's own code runs for as long as one of these lives (handlers nest: a cancel inside a run).
+class TFrmGera::Ocupacao {
+  public:
+    explicit Ocupacao(TFrmGera& janela) : m_janela(janela) { ++m_janela.m_ocupada; }
+    ~Ocupacao() {
+        if (--m_janela.m_ocupada == 0) m_janela.libera();
+    }
+    Ocupacao(const Ocupacao&) = delete;
+    Ocupacao& operator=(const Ocupacao&) = delete;
+
+  private:
+    TFrmGera& m_janela;
+};
+
+QList<TFrmGera*> TFrmGera::Janelas() {
+    return janelas();
+}
+
+// The handler that held the window is still returning (a button's click, a close event): a close
+// put off meanwhile comes from the event loop.
+void TFrmGera::libera() {
+    if (m_fechaAoLiberar) {
+        m_fechaAoLiberar = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!ocupada()) FechaJanelaFilha(this);
+        });
+    }
+    emit Liberada();
+}
 
 QIcon IconeEstado(int estado) {
     switch (estado) {
@@ -76,9 +112,12 @@ TFrmGera::TFrmGera(QWidget* parent) : QWidget(parent), m_geracao(*this) {
     setWindowTitle(QStringLiteral("Gerador de Arquivos"));
     setAttribute(Qt::WA_DeleteOnClose);
     montaTela();
+    janelas().append(this);
 }
 
-TFrmGera::~TFrmGera() = default;
+TFrmGera::~TFrmGera() {
+    janelas().removeOne(this);
+}
 
 void TFrmGera::montaTela() {
     // The controls scroll where the screen is small (800 by 600); "&Gerar" and "Fecha&r" stay under
@@ -221,6 +260,7 @@ void TFrmGera::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_mostrada) return;
     m_mostrada = true;
+    const Ocupacao ocupacao(*this);
     try {
         FormShow();
     } catch (const AppError& e) {
@@ -242,6 +282,7 @@ void TFrmGera::FormShow() {
 }
 
 void TFrmGera::sbClick() {
+    const Ocupacao ocupacao(*this);
     const QString pasta = Dialogs::instance().chooseFolder(QStringLiteral("Selecione onde o Arquivo será Gerado"),
                                                            PastaInicialDialogo(), this);
     // The field shows the folder as this machine writes it; the run takes it in the program's form.
@@ -255,6 +296,8 @@ void TFrmGera::gerarClick() {
     op.local = edtLocal->text().trimmed().isEmpty() ? edtLocal->text() : ProgramFolder(edtLocal->text());
     op.anual = boxAnual->isChecked();
     op.mensal = boxMensal->isChecked();
+    // From here to the run's last box and the log viewer it opens, the run is on the stack.
+    const Ocupacao ocupacao(*this);
     try {
         m_geracao.Gera(op);
     } catch (const AppError& e) {
@@ -270,6 +313,7 @@ void TFrmGera::FecharClick() {
         FechaJanelaFilha(this);
         return;
     }
+    const Ocupacao ocupacao(*this);
     try {
         m_geracao.Cancela();
     } catch (const AppError& e) {
@@ -278,6 +322,7 @@ void TFrmGera::FecharClick() {
 }
 
 void TFrmGera::Interrompe() {
+    const Ocupacao ocupacao(*this);
     m_geracao.Interrompe();
 }
 
@@ -287,6 +332,13 @@ void TFrmGera::closeEvent(QCloseEvent* event) {
     if (!gerar->isEnabled()) {
         event->ignore();
         FecharClick();
+        return;
+    }
+    // Its own code is still on the stack (a run's last box, the folder dialog): the window closes
+    // once that has returned.
+    if (ocupada()) {
+        event->ignore();
+        m_fechaAoLiberar = true;
         return;
     }
     event->accept();

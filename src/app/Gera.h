@@ -39,6 +39,12 @@ public:
     Geracao& geracao() { return m_geracao; }
     // Whether a run is going on (or stopped by an error and not yet cancelled): "&Gerar" is disabled.
     bool emExecucao() const;
+    // Whether the window's own code is on the stack: a run up to its last box and the log viewer it
+    // opens, a cancel with its box, the folder dialog, an error box. Meanwhile nothing may close or
+    // destroy the window: a close is put off until it is free (Liberada).
+    bool ocupada() const { return m_ocupada > 0; }
+    // Every generator window that exists, wherever it is (the program's end interrupts their runs).
+    static QList<TFrmGera*> Janelas();
     // The folder dialog's starting folder.
     static QString PastaInicialDialogo();
 
@@ -47,8 +53,10 @@ signals:
     void HabilitaBotoes(bool habilita);
     // A run ended with validation entries: the last log is to be shown.
     void MostraLog();
+    // The window's own code has returned: it may be closed or destroyed again.
+    void Liberada();
 
-public slots:
+  public slots:
     void FormShow();
     void sbClick();
     void gerarClick();
@@ -80,9 +88,13 @@ protected:
     void abreLog() override;
 
 private:
-    void montaTela();
-    Geracao m_geracao;
-    bool m_mostrada = false;
+  class Ocupacao;
+  void montaTela();
+  void libera();
+  Geracao m_geracao;
+  bool m_mostrada = false;
+  int m_ocupada = 0;
+  bool m_fechaAoLiberar = false; // a close came while the window was busy
 };
 
 // An entity code as the entity list shows it, in the number form "#00": at least two digits, a

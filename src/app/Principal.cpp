@@ -498,14 +498,42 @@ void TFrmPrincipalJurn::destroiFilho(QMdiSubWindow* filho) {
 }
 
 void TFrmPrincipalJurn::abreJanela(JanelaFilha janela) {
+    atende(Pedido{janela});
+}
+
+// A window's own code may still be on the stack under a box: a generator's run (up to its last box
+// and the log viewer it opens) says so itself; any other handler shows it by the modal box or dialog
+// it waits for. Its window is neither closed nor destroyed then.
+bool TFrmPrincipalJurn::filhaOcupada(QMdiSubWindow* filha) const {
+    if (auto* gera = qobject_cast<TFrmGera*>(filha->widget()); gera && gera->ocupada()) return true;
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+bool TFrmPrincipalJurn::atende(const Pedido& pedido) {
+    if (m_encerrando) return false;
+    QPointer<QMdiSubWindow> anterior = activeChild();
+    if (anterior && filhaOcupada(anterior)) {
+        // The request waits for that code to return: the generator says when it is free, a box when
+        // it hides.
+        m_pedido = pedido;
+        if (auto* gera = qobject_cast<TFrmGera*>(anterior->widget()))
+            connect(gera, &TFrmGera::Liberada, this, &TFrmPrincipalJurn::retomaPedido,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->installEventFilter(this);
+        return false;
+    }
+    m_pedido.reset();
+    if (!pedido.janela) {
+        if (anterior) fechaFilha(anterior);
+        return true;
+    }
     try {
-        QPointer<QMdiSubWindow> anterior = activeChild();
         if (anterior && anterior->isVisible()) anterior->close();
         if (anterior) destroiFilho(anterior);
 
         BloqueioDesenho bloqueio(this);
-        std::unique_ptr<QWidget> nova(m_fabricas[static_cast<int>(janela)]());
-        if (!nova) return;
+        std::unique_ptr<QWidget> nova(m_fabricas[static_cast<int>(*pedido.janela)]());
+        if (!nova) return true;
         conectaFilha(nova.get());
         QMdiSubWindow* filha = m_mdi->addSubWindow(nova.release());
         filha->setAttribute(Qt::WA_DeleteOnClose);
@@ -516,6 +544,22 @@ void TFrmPrincipalJurn::abreJanela(JanelaFilha janela) {
     } catch (const std::exception& e) {
         ReportaErro(e);
     }
+    return true;
+}
+
+void TFrmPrincipalJurn::retomaPedido() {
+    if (!m_pedido) return;
+    const Pedido pedido = *m_pedido;
+    atende(pedido);
+}
+
+bool TFrmPrincipalJurn::eventFilter(QObject* objeto, QEvent* event) {
+    // The modal box or dialog that a request waited for has gone: the handler under it returns first.
+    if (event->type() == QEvent::Hide && objeto->isWidgetType() && static_cast<QWidget*>(objeto)->isModal()) {
+        objeto->removeEventFilter(this);
+        if (m_pedido) QMetaObject::invokeMethod(this, &TFrmPrincipalJurn::retomaPedido, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(objeto, event);
 }
 
 void TFrmPrincipalJurn::conectaFilha(QWidget* filha) {
@@ -559,14 +603,18 @@ void TFrmPrincipalJurn::HabilitaBotoes(bool habilita) {
 void TFrmPrincipalJurn::SPFecharClick() {
     QMdiSubWindow* filha = activeChild();
     if (filha && filha->isVisible()) {
-        QPointer<QMdiSubWindow> vivo(filha);
-        filha->close();
-        if (vivo) destroiFilho(vivo);
+        atende(Pedido{});
         return;
     }
     if (AskYesNo(QStringLiteral("Atenção"), QStringLiteral("Deseja sair do Gerador de Arquivos do VED/IR?"),
                  true, MsgIcon::None, QApplication::activeWindow()))
         close();
+}
+
+void TFrmPrincipalJurn::fechaFilha(QMdiSubWindow* filha) {
+    QPointer<QMdiSubWindow> vivo(filha);
+    filha->close();
+    if (vivo) destroiFilho(vivo);
 }
 
 // ---- The end of the program ----
@@ -577,13 +625,15 @@ void TFrmPrincipalJurn::preparaEncerramento() {
     // Whatever still wants to speak (the cancel's own message, the end of the interrupted run) goes
     // to the standard error output: the program is ending and nobody answers a box any more.
     Dialogs::setQuiet(true);
-    if (QMdiSubWindow* filha = activeChild()) {
-        // The run ends as its cancel does, but the file being written is dropped: nobody sees the list
-        // of files now, so no unfinished file may take an export name. The run returns at its next
-        // test of the cancel flag, before control gets back to the loop.
-        if (auto* gera = qobject_cast<TFrmGera*>(filha->widget()); gera && gera->emExecucao())
-            gera->Interrompe();
-    }
+    m_pedido.reset(); // a window asked for meanwhile is not opened any more
+    // Every run ends as its cancel does, wherever its window is, but the file being written is
+    // dropped: nobody sees the list of files now, so no unfinished file may take an export name. The
+    // run returns at its next test of the cancel flag, before control gets back to the loop.
+    QList<QPointer<TFrmGera>> geras;
+    for (TFrmGera* gera : TFrmGera::Janelas())
+        geras.append(gera);
+    for (const QPointer<TFrmGera>& gera : geras)
+        if (gera && gera->emExecucao()) gera->Interrompe();
     if (DM) {
         // Nothing waits for the database any more: a call that finds it held by a query still ending
         // gives up at once.

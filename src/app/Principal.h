@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
@@ -74,6 +75,7 @@ class TFrmPrincipalJurn : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* event) override;
     // Closing the main window ends the program: a generation run is cancelled as "Cancela&r" does (the
     // log so far saved), except that the file being written is dropped and its former file kept; an
     // open transaction of the account classification is rolled back, and from then on no message box
@@ -89,6 +91,19 @@ class TFrmPrincipalJurn : public QMainWindow {
     void montaBarraStatus();
     void abreJanela(JanelaFilha janela);
     void destroiFilho(QMdiSubWindow* filho);
+    // What the side bar or "&Sair" asked of the child window: another window in its place (janela)
+    // or, without one, its close.
+    struct Pedido {
+        std::optional<JanelaFilha> janela;
+    };
+    // Carries out a request, or keeps it (the last one wins) while the child window's own code is
+    // still on the stack: a generator's run up to its last box, or any handler under a modal box or
+    // dialog. It is carried out once that code has returned. False when it was kept.
+    bool atende(const Pedido& pedido);
+    bool filhaOcupada(QMdiSubWindow* filha) const;
+    void retomaPedido();
+    void fechaFilha(QMdiSubWindow* filha);
+    std::optional<Pedido> m_pedido;
 
     QMdiArea* m_mdi = nullptr;
     std::array<FabricaJanela, QtdJanelasFilhas> m_fabricas;

@@ -9,7 +9,9 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <atomic>
@@ -104,6 +106,10 @@ QString TamanhoArquivo(const QString& nativePath) {
     const QFileInfo info(nativePath);
     if (!info.exists()) return FormataTamanhoKb(1024);
     return FormataTamanhoKb(info.size());
+}
+
+int GeracaoView::esperaEventos(QEventLoop& laco) {
+    return laco.exec();
 }
 
 Geracao::Geracao(GeracaoView& view) : m_view(view) { m_log.setFields(RegistroLogFields()); }
@@ -462,24 +468,6 @@ void Geracao::SalvaLog() {
 
 // ---- The common frame ----
 
-bool Geracao::aguardaConsultaAbandonada(bool bombeia) {
-    if (!m_consultaAbandonada.valid()) return true;
-    if (bombeia) {
-        // The window stays live meanwhile: a cancel is answered at once, and the wait goes on at the
-        // next use of the connection.
-        while (m_consultaAbandonada.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-            Bombeia(true);
-            if (Cancelado == 1) return false;
-        }
-    }
-    try {
-        m_consultaAbandonada.get();
-    } catch (...) {
-        // Its rows and its errors belong to a run that was cancelled.
-    }
-    return true;
-}
-
 // The query of AbreConsulta, shared with the thread that runs it.
 struct Geracao::ConsultaEmCurso {
     std::atomic<bool> abandonada{false}; // the fetch stops at the next row
@@ -488,7 +476,57 @@ struct Geracao::ConsultaEmCurso {
     // under the same mutex as the cancel is sent.
     std::mutex vez;
     bool terminada = false;
+    // The event loop in which the window waits for the query (under vez): the thread's end wakes it.
+    QEventLoop* espera = nullptr;
 };
+
+bool Geracao::esperaConsulta(ConsultaEmCurso& consulta, const std::future<void>& fim) {
+    auto terminou = [&fim] { return fim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    // The window waits in an event loop, not by polling the thread: each event (a click, a repaint, a
+    // request of an accessibility tool, a termination signal) is handled when it comes, however many
+    // follow one another.
+    while (!terminou()) {
+        if (Cancelado == 1) return false;
+        QEventLoop laco;
+        // A cancel flag that an event handled here sets leaves the loop before it sleeps again.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &laco,
+                         [&laco] {
+                             if (Cancelado == 1) laco.quit();
+                         });
+        {
+            const std::lock_guard<std::mutex> vez(consulta.vez);
+            if (terminou()) break;
+            consulta.espera = &laco;
+        }
+        const int saida = m_view.esperaEventos(laco);
+        {
+            const std::lock_guard<std::mutex> vez(consulta.vez);
+            consulta.espera = nullptr;
+        }
+        if (saida < 0 && !terminou() && Cancelado == 0) {
+            // The application is leaving its event loops and none runs any more: the queue is still
+            // handled, between short waits for the query.
+            fim.wait_for(std::chrono::milliseconds(10));
+            m_view.processaMensagens();
+        }
+    }
+    m_ultimoBombeio = agoraMs(); // the loop has handled everything up to now
+    return true;
+}
+
+bool Geracao::aguardaConsultaAbandonada(bool bombeia) {
+    if (!m_consultaAbandonada.valid()) return true;
+    // The window stays live meanwhile: a cancel is answered at once, and the wait goes on at the next
+    // use of the connection.
+    if (bombeia && m_abandonada && !esperaConsulta(*m_abandonada, m_consultaAbandonada)) return false;
+    try {
+        m_consultaAbandonada.get();
+    } catch (...) {
+        // Its rows and its errors belong to a run that was cancelled.
+    }
+    m_abandonada.reset();
+    return true;
+}
 
 void Geracao::abandonaConsulta() {
     if (!m_consulta) return;
@@ -559,21 +597,23 @@ void Geracao::AbreConsulta(ClientDataSet& cds) {
                 fim.set_exception(falha);
             else
                 fim.set_value();
+            // The window's wait, if it waits, wakes now.
+            const std::lock_guard<std::mutex> aviso(consulta->vez);
+            if (consulta->espera)
+                QMetaObject::invokeMethod(consulta->espera, &QEventLoop::quit, Qt::QueuedConnection);
         })
         .detach();
     m_consulta = consulta;
-    while (terminou.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-        Bombeia();
-        if (Cancelado == 1) {
-            // The cancel takes effect now (Cancela has already asked the query to stop; a cancel flag
-            // set otherwise asks it here): the query is left to end on its own.
-            abandonaConsulta();
-            m_consulta.reset();
-            m_consultaAbandonada = std::move(terminou);
-            cds.close();
-            cds.DataTable::open(); // empty, without running the query again
-            return;
-        }
+    if (!esperaConsulta(*consulta, terminou)) {
+        // The cancel takes effect now (Cancela has already asked the query to stop; a cancel flag
+        // set otherwise asks it here): the query is left to end on its own.
+        abandonaConsulta();
+        m_consulta.reset();
+        m_abandonada = consulta;
+        m_consultaAbandonada = std::move(terminou);
+        cds.close();
+        cds.DataTable::open(); // empty, without running the query again
+        return;
     }
     m_consulta.reset();
     try {

@@ -17,6 +17,7 @@
 #include <memory>
 
 class ClientDataSet;
+class QEventLoop;
 
 // What a run shows and asks of its window.
 class GeracaoView {
@@ -39,6 +40,10 @@ public:
     virtual void travaInterface(bool travada) = 0;
     // Handles the events waiting in the message queue (where a cancel arrives).
     virtual void processaMensagens() = 0;
+    // Runs the event loop in which the run waits for a query: each event is handled as it comes, and
+    // the query's end or a cancel leaves the loop. Returns what QEventLoop::exec returns (-1: the
+    // application is leaving its loops and none runs). A view may watch the wait.
+    virtual int esperaEventos(QEventLoop& laco);
     // Puts the default cursor back (the end of a run and the cancel, before their messages).
     virtual void cursorPadrao() {}
     // Focus after a failed check, and the folder dialog of the second check.
@@ -280,12 +285,15 @@ private:
     void completaLinha(const QString& nome, int registros);
     void abreFonte(ArquivoExportacao& arquivo, DataTable*& fonte);
     void destrava();
-    // Waits for the query a cancel abandoned, pumping the queue when asked; false when a cancel came
-    // meanwhile (the query is then still running and is waited for at the next use).
+    // Waits for the query a cancel abandoned, with the queue going on when asked; false when a cancel
+    // came meanwhile (the query is then still running and is waited for at the next use).
     bool aguardaConsultaAbandonada(bool bombeia);
+    struct ConsultaEmCurso;
+    // Waits for a query's end in an event loop that its end wakes; false when an event handled
+    // meanwhile set the cancel flag (the query is then still running).
+    bool esperaConsulta(ConsultaEmCurso& consulta, const std::future<void>& fim);
     // Asks the query that AbreConsulta waits for to stop (the database's cancel), once.
     void abandonaConsulta();
-    struct ConsultaEmCurso;
     std::shared_ptr<ConsultaEmCurso> m_consulta; // the query AbreConsulta waits for
     GeracaoView& m_view;
     DataTable m_log;
@@ -294,6 +302,7 @@ private:
     qint64 m_ultimoBombeio = 0;
     qint64 m_intervaloBombeio = 15;
     std::future<void> m_consultaAbandonada;
+    std::shared_ptr<ConsultaEmCurso> m_abandonada; // the query that m_consultaAbandonada ends
     std::shared_ptr<std::atomic<qint64>> m_lidasAposCancela = std::make_shared<std::atomic<qint64>>(0);
     std::function<void(const ArquivoExportacao&)> m_leitorDeLayouts;
     FolderLock m_trava; // the output folder, held from the start of the run until its end or cancel

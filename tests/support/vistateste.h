@@ -1,10 +1,13 @@
 #pragma once
 // A view of a generation run for the tests: it records the list of files, the progress and the
 // locking, and lets a test act inside the message pump (where a cancel arrives).
+#include "data/DataModule.h"
 #include "export/Geracao.h"
 #include "registers/RegisterFiles.h"
 
+#include <QEventLoop>
 #include <QHash>
+#include <QTimer>
 
 #include <QStringList>
 #include <QVector>
@@ -43,6 +46,18 @@ public:
     void travaInterface(bool t) override { travada = t; }
     void processaMensagens() override {
         if (aoBombear) aoBombear();
+    }
+    // While the run waits for a query, the test acts as it does in a pump, every few milliseconds
+    // until the wait ends (a cancel that it makes ends the wait).
+    int esperaEventos(QEventLoop& laco) override {
+        QTimer vez;
+        if (aoBombear) {
+            vez.callOnTimeout([this] {
+                if (Cancelado == 0) aoBombear();
+            });
+            vez.start(5);
+        }
+        return laco.exec();
     }
     void escolhePasta() override { ++pastasPedidas; }
     void abreLog() override { ++logsAbertos; }
