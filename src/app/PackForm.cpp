@@ -28,7 +28,7 @@ QVector<UnidadePrograma> UnidadesPrograma() {
         {"textfile", 0},      {"value", 0},          {"Classificacao", 0},  {"icons", 0},
         {"systemerrors", 0},  {"wholefile", 0},      {"report_archive", 0}, {"report_html", 0},
         {"report_pdf", 0},    {"report_png", 0},     {"report_rtf", 0},     {"report_xlsx", 0},
-        {"wholefileset", 0},  {"UltimoLog", 0},      {"fbtext", 0},
+        {"wholefileset", 0},  {"UltimoLog", 0},      {"fbtext", 0},         {"fbparams", 0},
     };
 }
 
