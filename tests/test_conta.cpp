@@ -7,10 +7,13 @@
 // title without a set (NONE) is found on either connection set, whatever the database's default set.
 #include "testenv.h"
 
+#include "app/Principal.h"
+
 #include "platform/paths.h"
 #include "platform/termination.h"
 #include "registers/Classificacao.h"
 #include "registers/Conta.h"
+#include "registers/Legisla.h"
 #include "registers/RegisterFiles.h"
 #include "registers/pesConta.h"
 
@@ -22,6 +25,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -404,6 +410,50 @@ class TestConta : public QObject {
         QCOMPARE(noBanco(QStringLiteral("1112001")), QStringLiteral("111"));
         QCOMPARE(noBanco(QStringLiteral("2111101")), QStringLiteral("206"));
         outra.detach();
+    }
+
+    // A side button pressed through the accessibility interface (not a mouse click: the wait drops
+    // those) while Confirmar waits for a row that another workstation holds: the classification is not
+    // destroyed in the middle of its own call; the window asked for comes once Confirmar has returned.
+    void pedidoDuranteAEsperaPelaLinha() {
+        TFrmPrincipalJurn principal;
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principal));
+        principal.sbconta->click();
+        QPointer<TFrmConta> conta = qobject_cast<TFrmConta*>(principal.activeChild()->widget());
+        QVERIFY(conta);
+        conta->btnalterar->click();
+        int linha = 0;
+        while (linha < conta->dsConta->rowCount() &&
+               conta->dsConta->index(linha, 0).data().toString() != QStringLiteral("2111101"))
+            ++linha;
+        const QModelIndex celula = conta->dsConta->index(linha, 2);
+        QCOMPARE(conta->dsConta->index(linha, 0).data().toString(), QStringLiteral("2111101"));
+        conta->DBGrid1->setCurrentIndex(celula);
+        QVERIFY(conta->dsConta->setData(celula, QStringLiteral("206"), Qt::EditRole));
+
+        FbConnection outra;
+        outra.attach(DM->ConexaoParams);
+        outra.startTransaction(TransactionDesc{});
+        QCOMPARE(outra.execute(QStringLiteral("UPDATE CONPLA_TCE SET TITCO = TITCO WHERE BALCO = '2111101'")),
+                 1);
+        int voltas = 0;
+        bool destruidaNaEspera = false;
+        DM->Conexao.setBusyWait(std::chrono::seconds(5), [&] {
+            // As the window's queue delivers an accessibility tool's press.
+            if (++voltas == 5) QTimer::singleShot(0, principal.sblegis, &QAbstractButton::click);
+            ProcessEventsWhileWaiting();
+            if (!conta) destruidaNaEspera = true;
+        });
+        conta->btnconfirmar->click();
+        DM->Conexao.setBusyWait(std::chrono::milliseconds(-1));
+        outra.rollback(TransactionDesc{});
+        QVERIFY(voltas > 5);
+        QVERIFY2(!destruidaNaEspera, "the classification was destroyed while its Confirmar waited");
+        QCOMPARE(m_dialogs->texts(), QStringList{"Erro ao Alterar os Registros!"});
+        QTRY_VERIFY(qobject_cast<TFrmLegis*>(principal.activeChild()->widget()));
+        QTRY_VERIFY(conta.isNull());
+        QCOMPARE(principal.mdiArea()->subWindowList().size(), 1);
     }
 
     // A cancel keeps on screen the rows already posted (by moving away) and drops the row being

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/systemerrors.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +48,8 @@ namespace {
 const QString NomeTribunal = QStringLiteral("Zerevidi do Vovado vo Zozedu ro Rudedivi");
 const QColor Teal(0x00, 0x80, 0x80);
 const QColor Fundo(0xEC, 0xE9, 0xD8);
+// How often a side-bar request kept during a child window's wait for the database is looked at again.
+constexpr int kRetomaAposEspera = 100; // ms
 
 // ---- Pictures ----
 
@@ -512,14 +515,20 @@ bool TFrmPrincipalJurn::filhaOcupada(QMdiSubWindow* filha) const {
 bool TFrmPrincipalJurn::atende(const Pedido& pedido) {
     if (m_encerrando) return false;
     QPointer<QMdiSubWindow> anterior = activeChild();
-    if (anterior && filhaOcupada(anterior)) {
+    // So is any code that waits for the database (a window opening while a cancelled query ends, the
+    // classification's Confirmar waiting for a row that another workstation holds): the request comes
+    // in the middle of its call.
+    if (InWaitingRound() || (anterior && filhaOcupada(anterior))) {
         // The request waits for that code to return: the generator says when it is free, a box when
-        // it hides.
+        // it hides; a wait for the database is looked at again shortly.
         m_pedido = pedido;
-        if (auto* gera = qobject_cast<TFrmGera*>(anterior->widget()))
+        if (auto* gera = anterior ? qobject_cast<TFrmGera*>(anterior->widget()) : nullptr)
             connect(gera, &TFrmGera::Liberada, this, &TFrmPrincipalJurn::retomaPedido,
                     Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->installEventFilter(this);
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->installEventFilter(this);
+        else if (InWaitingRound())
+            QTimer::singleShot(kRetomaAposEspera, this, &TFrmPrincipalJurn::retomaPedido);
         return false;
     }
     m_pedido.reset();

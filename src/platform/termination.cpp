@@ -106,3 +106,7 @@ void ProcessEventsWhileWaiting() {
     } round{app};
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+bool InWaitingRound() {
+    return g_waits > 0;
+}

@@ -26,3 +26,6 @@ bool TerminationRequested();
 // arrives. Input is not held back for later: under X a close box counts as input, and a close held
 // back until a message box has blocked its window would be lost.
 void ProcessEventsWhileWaiting();
+// Whether a window's code is waiting in ProcessEventsWhileWaiting: what runs now runs in the middle of
+// that code's call.
+bool InWaitingRound();
