@@ -672,7 +672,9 @@ class PacketReader {
     QVector<Row> m_rows;
 };
 
-QByteArray readFile(const QString& nativePath) {
+} // namespace
+
+QByteArray ReadDataPacketFile(const QString& nativePath) {
     const QFileInfo info(nativePath);
     if (!info.exists())
         throw FileError(
@@ -690,8 +692,6 @@ QByteArray readFile(const QString& nativePath) {
                             .arg(quoted(nativePath), FileErrorText(file)));
     return bytes;
 }
-
-} // namespace
 
 QByteArray DataPacketBytes(const DataTable& table, bool withChangeLog, const QString& fileName) {
     const QVector<FieldDef>& fields = table.fields();
@@ -765,9 +765,9 @@ void LoadDataPacketBytes(DataTable& table, const QByteArray& bytes, const QStrin
 }
 
 void LoadDataPacket(DataTable& table, const QString& nativePath) {
-    LoadDataPacketBytes(table, readFile(nativePath), nativePath, PacketFields::FromFile);
+    LoadDataPacketBytes(table, ReadDataPacketFile(nativePath), nativePath, PacketFields::FromFile);
 }
 
 void LoadDataPacketFixed(DataTable& table, const QString& nativePath) {
-    LoadDataPacketBytes(table, readFile(nativePath), nativePath, PacketFields::Fixed);
+    LoadDataPacketBytes(table, ReadDataPacketFile(nativePath), nativePath, PacketFields::Fixed);
 }

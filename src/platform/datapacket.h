@@ -52,6 +52,9 @@ void LoadDataPacket(DataTable& table, const QString& nativePath);
 // ignored and each value is read as the table's field type.
 void LoadDataPacketFixed(DataTable& table, const QString& nativePath);
 
+// The bytes of a packet's file, read once (for a reader that keeps them, as a signature of what it
+// loaded); FileError, naming the file, when it is missing, a folder or cannot be read.
+QByteArray ReadDataPacketFile(const QString& nativePath);
 // Reads a packet held in memory; fileName names it in error messages.
 enum class PacketFields { FromFile, Fixed };
 void LoadDataPacketBytes(DataTable& table, const QByteArray& bytes, const QString& fileName,

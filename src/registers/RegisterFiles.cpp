@@ -176,21 +176,7 @@ void RegravaRegistro(const DataTable& tabela, const QString& arquivo, const Trav
 QByteArray CarregaRegistro(DataTable& tabela, const QString& arquivo, bool camposFixos) {
     const QString caminho = NativePath(CaminhoRegistro(arquivo));
     // The file is read once: the signature is that of the very bytes loaded.
-    const QFileInfo info(caminho);
-    if (!info.exists())
-        throw FileError(
-            QStringLiteral("Erro ao ler o arquivo %1: o arquivo não existe.").arg(entreAspas(caminho)));
-    if (info.isDir())
-        throw FileError(QStringLiteral("Erro ao ler o arquivo %1: o caminho é uma pasta, não um arquivo.")
-                            .arg(entreAspas(caminho)));
-    QFile file(caminho);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Erro ao ler o arquivo %1: não foi possível abri-lo (%2).")
-                            .arg(entreAspas(caminho), FileErrorText(file)));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Erro ao ler o arquivo %1: falha na leitura (%2).")
-                            .arg(entreAspas(caminho), FileErrorText(file)));
+    const QByteArray bytes = ReadDataPacketFile(caminho);
     LoadDataPacketBytes(tabela, bytes, caminho, camposFixos ? PacketFields::Fixed : PacketFields::FromFile);
     return assinaturaDe(bytes);
 }
