@@ -207,6 +207,16 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
+int writeAll(int fd, const char* data, qsizetype size) {
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
 void raise(const QString& shownName, WholeFileError::Step step, const QString& reason) {
     const QString name = u'"' + shownName + u'"';
     if (reason.isEmpty())
@@ -230,14 +240,7 @@ class WholeFile::Device : public QIODevice {
     bool flushBuffer() {
         const int fd = m_buffer.isEmpty() || m_error != 0 ? -1 : m_file.openedFd();
         if (fd < 0 && m_error == 0 && !m_buffer.isEmpty()) m_error = errno;
-        for (qsizetype done = 0; m_error == 0 && done < m_buffer.size();) {
-            const ssize_t n = ::write(fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                m_error = n < 0 ? errno : ENOSPC;
-            else
-                done += n;
-        }
+        if (m_error == 0) m_error = writeAll(fd, m_buffer.constData(), m_buffer.size());
         m_buffer.clear();
         return m_error == 0;
     }

@@ -25,6 +25,8 @@ int refusal(const QByteArray& path);
 bool sameFile(int fd, const QByteArray& path);
 // Puts the folder's entries on the disk.
 void syncFolder(const QString& folder);
+// Writes all the bytes to fd: 0, or the system's reason (ENOSPC for a write that takes nothing).
+int writeAll(int fd, const char* data, qsizetype size);
 [[noreturn]] void raise(const QString& shownName, WholeFileError::Step step, const QString& reason);
 
 // A set's private folder that its process left (killed while it saved): completes or undoes the set's

@@ -261,15 +261,7 @@ class WholeFileSet::Place {
     void writeJournal(const QByteArray& text) {
         const QByteArray path = inside(m_priv, kJournal);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        int error = fd < 0 ? errno : 0;
-        for (qsizetype done = 0; error == 0 && done < text.size();) {
-            const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                error = n < 0 ? errno : ENOSPC;
-            else
-                done += n;
-        }
+        int error = fd < 0 ? errno : writeAll(fd, text.constData(), text.size());
         if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
         if (fd >= 0) ::close(fd);
         if (error != 0) raise(m_shownName, WholeFileError::Step::Commit, SystemErrorText(error));
