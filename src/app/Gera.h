@@ -18,7 +18,7 @@ class QScrollArea;
 
 class TFrmGera : public QWidget, public GeracaoView {
     Q_OBJECT
-public:
+  public:
     explicit TFrmGera(QWidget* parent = nullptr);
     ~TFrmGera() override;
 
@@ -48,7 +48,7 @@ public:
     // The folder dialog's starting folder.
     static QString PastaInicialDialogo();
 
-signals:
+  signals:
     // The main window's side buttons and "&Sair": disabled while a run goes on, enabled at its end.
     void HabilitaBotoes(bool habilita);
     // A run ended with validation entries: the last log is to be shown.
@@ -65,7 +65,7 @@ signals:
     // not closed under its name (see Geracao::Interrompe). Does nothing when no run is going on.
     void Interrompe();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -87,14 +87,14 @@ protected:
     void escolhePasta() override;
     void abreLog() override;
 
-private:
-  class Ocupacao;
-  void montaTela();
-  void libera();
-  Geracao m_geracao;
-  bool m_mostrada = false;
-  int m_ocupada = 0;
-  bool m_fechaAoLiberar = false; // a close came while the window was busy
+  private:
+    class Ocupacao;
+    void montaTela();
+    void libera();
+    Geracao m_geracao;
+    bool m_mostrada = false;
+    int m_ocupada = 0;
+    bool m_fechaAoLiberar = false; // a close came while the window was busy
 };
 
 // An entity code as the entity list shows it, in the number form "#00": at least two digits, a
