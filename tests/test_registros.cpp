@@ -659,6 +659,37 @@ class TestRegistros : public QObject {
                     .isEmpty());
     }
 
+    // A register's name may be a symbolic link to a file not made yet (a register kept in a shared
+    // folder): the window that finds it missing makes the empty register where the link leads (followed
+    // link after link, a relative one from the folder that holds it), and the link stays.
+    void creationFollowsALinkToAMissingFile_data() {
+        QTest::addColumn<QStringList>("links"); // "<name>><target>", from the data folder
+        QTest::newRow("absolute link") << QStringList{"ORDENADOR_VEDIR.XML>@compartilhada/ORDENADOR.XML"};
+        QTest::newRow("a chain of links, relative")
+            << QStringList{"ORDENADOR_VEDIR.XML>elo.XML", "elo.XML>compartilhada/ORDENADOR.XML"};
+    }
+    void creationFollowsALinkToAMissingFile() {
+        QFETCH(QStringList, links);
+        const QString pasta = caminho(QString());
+        QVERIFY(QDir().mkpath(pasta + "compartilhada"));
+        for (const QString& link : links) {
+            const QStringList partes = link.split(u'>');
+            QString alvo = partes[1];
+            if (alvo.startsWith(u'@')) alvo = pasta + alvo.mid(1);
+            QCOMPARE(::symlink(QFile::encodeName(alvo).constData(),
+                               QFile::encodeName(pasta + partes[0]).constData()),
+                     0);
+        }
+        QVERIFY(abre(JanelaFilha::Ordenador));
+        QVERIFY2(dialogos->shown.isEmpty(), qPrintable(dialogos->texts().join(u'|')));
+        COMPARE_FILE(pasta + "compartilhada/ORDENADOR.XML", esperado("ORDENADOR_VEDIR-vazio.XML"));
+        QVERIFY(QFileInfo(caminho(ArquivoOrdenador)).isSymLink());
+        QVERIFY(ExisteRegistro(ArquivoOrdenador));
+        for (const QString& dir : {pasta, pasta + "compartilhada"})
+            QVERIFY(
+                QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(".~vedir.").isEmpty());
+    }
+
     // ---- The grid ----
 
     void gridKeys() {

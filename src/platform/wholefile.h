@@ -77,6 +77,8 @@ class WholeFile {
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
 
+    // The file that commit() replaces or creates: the end of the chain of links the path may be.
+    QString path() const { return m_path; }
     // For a writer that opens files by name: the temporary's path. The writer must write that file
     // where it is (open it for writing; never remove or rename it), and be done before commit().
     QString temporaryPath() const;

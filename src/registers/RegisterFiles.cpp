@@ -126,9 +126,11 @@ bool CriaRegistroVazio(const QString& arquivo) {
 
 namespace {
 // Writes the file whole under a temporary name and gives it the register's name only where no file
-// has it yet (a hard link, which never replaces): false, leaving it, when a file has the name.
-bool criaSeAusente(const QString& caminho, const QByteArray& bytes) {
-    WholeFile novo(caminho);
+// has it yet (a hard link, which never replaces): false, leaving it, when a file has the name. Where
+// the name is a link to a file not made yet, the file is made where the link leads and the link stays.
+bool criaSeAusente(const QString& nomeRegistro, const QByteArray& bytes) {
+    WholeFile novo(nomeRegistro);
+    const QString caminho = novo.path();
     {
         QFile temporario(novo.temporaryPath());
         if (!temporario.open(QIODevice::WriteOnly) || temporario.write(bytes) != bytes.size() ||
