@@ -412,6 +412,36 @@ class TestConta : public QObject {
         outra.detach();
     }
 
+    // The list's query joins the chart with every movement of the year: on a large database, or one
+    // that has stopped answering, it takes long. It runs beside the window, whose loop turns meanwhile,
+    // and the program's end (the wait's limit set to nothing) gives it up at once, the query cancelled.
+    void listaLentaAtendeOFim() {
+        // The movements read through a procedure that counts a long time before its rows.
+        for (const char* ddl :
+             {"CREATE TABLE CONDIA_DADOS (BALCO VARCHAR(21))",
+              "INSERT INTO CONDIA_DADOS SELECT BALCO FROM CONDIA_TCE", "DROP TABLE CONDIA_TCE",
+              "CREATE PROCEDURE CONDIA_LENTA RETURNS (BALCO VARCHAR(21)) AS DECLARE I INTEGER = 0; BEGIN "
+              "WHILE (I < 200000000) DO I = I + 1; FOR SELECT BALCO FROM CONDIA_DADOS INTO :BALCO DO "
+              "SUSPEND; END",
+              "CREATE VIEW CONDIA_TCE (BALCO) AS SELECT BALCO FROM CONDIA_LENTA"})
+            DM->Conexao.execute(QString::fromLatin1(ddl));
+        int voltas = 0;
+        DM->Conexao.setBusyWait(std::chrono::seconds(5), [&voltas] {
+            // Some turns in, the program ends: nothing waits for the database any more.
+            if (++voltas == 20) DM->Conexao.setBusyWait(std::chrono::milliseconds(0));
+            ProcessEventsWhileWaiting();
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        QVERIFY(abre());
+        const qint64 ms = relogio.elapsed();
+        DM->Conexao.setBusyWait(std::chrono::milliseconds(-1));
+        QVERIFY2(voltas >= 20, qPrintable(QString::number(voltas)));
+        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+        QCOMPARE(m_dialogs->texts(), QStringList{FbConnection::busyMessage()});
+        QVERIFY(DM->Conexao.waitForBackground(std::chrono::seconds(30)));
+    }
+
     // A side button pressed through the accessibility interface (not a mouse click: the wait drops
     // those) while Confirmar waits for a row that another workstation holds: the classification is not
     // destroyed in the middle of its own call; the window asked for comes once Confirmar has returned.

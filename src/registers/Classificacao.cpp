@@ -73,9 +73,24 @@ Value ClassificacaoContas::NumeroTribunal(const QString& texto) {
 
 // ---- The list ----
 
-void ClassificacaoContas::carregaLista(const QString& sql) {
-    ClientDataSet& aux = DM->Consulta(sql);
+std::shared_ptr<DataTable> ClassificacaoContas::consultaLista(const QString& sql) {
+    // The query joins the chart with every movement of the year: on a large database, or one that has
+    // stopped answering, it takes long. It runs beside the window, which stays drawn and answers the
+    // program's end meanwhile; its rows are its own, so that an end that does not wait for it leaves
+    // it nothing of the window's to touch.
+    auto linhas = std::make_shared<DataTable>();
+    DM->Conexao.runAside([conexao = &DM->Conexao, sql, linhas] {
+        const std::unique_ptr<FbCursor> cursor = conexao->openQuery(sql, {});
+        LoadTable(*cursor, *linhas);
+    });
+    return linhas;
+}
 
+void ClassificacaoContas::carregaLista(const QString& sql) {
+    preencheLista(*consultaLista(sql));
+}
+
+void ClassificacaoContas::preencheLista(const DataTable& aux) {
     Lista.close();
     Lista.setFields(CamposLista());
     Lista.open();

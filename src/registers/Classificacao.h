@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class ClientDataSet;
 
 // The statements of the account classification.
@@ -32,6 +34,10 @@ class ClassificacaoContas {
     // Runs the query and rebuilds the list from its rows, on its first row; then reopens the data
     // module's account tables ordered by code.
     void carregaLista(const QString& sql);
+    // The two halves: the list query's rows, read beside the window's thread (FbConnection::runAside),
+    // and the rebuilding of the list from them.
+    static std::shared_ptr<DataTable> consultaLista(const QString& sql);
+    void preencheLista(const DataTable& linhas);
     // Reloads the data module's synthetic accounts (and its analytic ones) ordered by code.
     static void reabreTabelasModulo(bool vexaTambem);
     // The data module holds synthetic accounts (Alterar needs them).

@@ -157,7 +157,9 @@ void TFrmConta::FormShow() {
 }
 
 void TFrmConta::carregaLista(const QString& sql) {
-    dsConta->recarrega([this, &sql] { Classificacao.carregaLista(sql); });
+    // The query first: while it runs the grid still shows the list it had.
+    const std::shared_ptr<DataTable> linhas = ClassificacaoContas::consultaLista(sql);
+    dsConta->recarrega([this, &linhas] { Classificacao.preencheLista(*linhas); });
 }
 
 void TFrmConta::focaNumero() {
