@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -180,6 +181,58 @@ private slots:
         } catch (const AppError& e) {
             QCOMPARE(e.message(), QStringLiteral("Field 'NAO_HA' not found"));
         }
+    }
+
+    // A window's query beside the window's thread: the same rows as a plain open, in the order of the
+    // table's index; while a slow one runs the window's loop turns, and the program's end (the wait's
+    // limit set to nothing) gives it up at once, the query cancelled and the table as it was.
+    void queryAside() {
+        TestEnv env;
+        env.createDatabase({QStringLiteral("demo/demo.sql")});
+        TDM& dm = env.openDataModule();
+        dm.QrAux.CommandText = QStringLiteral("SELECT BALCO, TITCO FROM CONPLA_TCE");
+        dm.CdsAux.open();
+        dm.CdsAux.setIndexFieldName(QStringLiteral("TITCO"));
+        QStringList esperadas;
+        for (int i = 0; i < dm.CdsAux.recordCount(); ++i)
+            esperadas << dm.CdsAux.visibleRow(i)[0].asString();
+        QVERIFY(esperadas.size() > 1);
+        int voltas = 0;
+        dm.Conexao.setBusyWait(std::chrono::seconds(5), [&voltas] {
+            ++voltas;
+            QCoreApplication::processEvents();
+        });
+        dm.CdsAux.close();
+        dm.CdsAux.openAside();
+        QStringList lidas;
+        for (int i = 0; i < dm.CdsAux.recordCount(); ++i)
+            lidas << dm.CdsAux.visibleRow(i)[0].asString();
+        QCOMPARE(lidas, esperadas);
+
+        dm.Conexao.execute(QStringLiteral(
+            "CREATE PROCEDURE LENTA RETURNS (N INTEGER) AS DECLARE I INTEGER = 0; BEGIN "
+            "WHILE (I < 200000000) DO I = I + 1; N = I; SUSPEND; END"));
+        dm.QrAux.CommandText = QStringLiteral("SELECT N FROM LENTA");
+        voltas = 0;
+        dm.Conexao.setBusyWait(std::chrono::seconds(5), [&voltas, &dm] {
+            // Some turns in, the program ends: nothing waits for the database any more.
+            if (++voltas == 20) dm.Conexao.setBusyWait(std::chrono::milliseconds(0));
+            QCoreApplication::processEvents();
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            dm.CdsAux.openAside();
+            QFAIL("expected the end to give the query up");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.message(), FbConnection::busyMessage());
+        }
+        const qint64 ms = relogio.elapsed();
+        dm.Conexao.setBusyWait(std::chrono::milliseconds(-1));
+        QVERIFY2(voltas >= 20, qPrintable(QString::number(voltas)));
+        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+        QCOMPARE(dm.CdsAux.fieldIndex("N"), -1); // the rows of the query before
+        QVERIFY(dm.Conexao.waitForBackground(std::chrono::seconds(30)));
     }
 
     // One call runs a query on a chain: the new command text and values replace the old ones, the

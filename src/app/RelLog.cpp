@@ -177,8 +177,8 @@ Document RelLogDocument(const QString& nota) {
     struct CloseCliente {
         ~CloseCliente() { DM->CdsCliente.close(); }
     } closeCliente;
-    if (!DM->CdsCliente.active()) DM->CdsCliente.open();
-    if (!DM->CdsLogo.active()) DM->CdsLogo.open();
+    if (!DM->CdsCliente.active()) DM->CdsCliente.openAside();
+    if (!DM->CdsLogo.active()) DM->CdsLogo.openAside();
     return RelLogDocument(DM->CdsLog, DM->CdsCliente, DM->CdsLogo, nota);
 }
 

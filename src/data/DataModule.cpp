@@ -33,6 +33,20 @@ void ClientDataSet::open() {
     LoadTable(*cursor, *this);
 }
 
+void ClientDataSet::openAside() {
+    if (!m_provider || !m_connection) return open();
+    auto linhas = std::make_shared<DataTable>();
+    m_connection->runAside([abre = deferredCursor(), linhas] { LoadTable(*abre(), *linhas); });
+    DataTable::close();
+    setFields(linhas->fields());
+    DataTable::open();
+    reserve(linhas->recordCount());
+    // The rows are ordered and filtered once, by the index and the filter this table keeps.
+    BulkLoad carga(*this);
+    for (int i = 0; i < linhas->recordCount(); ++i)
+        appendLoaded(linhas->visibleRow(i));
+}
+
 std::unique_ptr<FbCursor> ClientDataSet::openCursor() {
     return deferredCursor()();
 }

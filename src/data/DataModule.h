@@ -27,6 +27,11 @@ public:
     QString CommandText;
     // Opens the table: with a provider, runs its query and holds every row.
     void open();
+    // As open(), but a window's query runs beside the window's thread (FbConnection::runAside), so that
+    // a large database, or one that has stopped answering, leaves the window drawn and the program's
+    // end answered. The rows are read into a table of the query's own and taken in here once it has
+    // ended: a query that the program's end gives up leaves this table as it was.
+    void openAside();
     // The provider's query as a cursor, for a reader that streams its rows.
     std::unique_ptr<FbCursor> openCursor();
     // The provider's query as it stands now (its text and values copied), to be opened later, on

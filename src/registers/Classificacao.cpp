@@ -39,7 +39,7 @@ bool ordenadaPorCodigo(const DataTable& tabela) {
 // orders the rows once by the index the table keeps; the first load is ordered after it.
 void reabrePorCodigo(ClientDataSet& tabela) {
     tabela.close();
-    tabela.open();
+    tabela.openAside();
     if (!ordenadaPorCodigo(tabela)) tabela.setIndexFieldName(QStringLiteral("BALCO"));
 }
 } // namespace
