@@ -442,9 +442,10 @@ class TestConta : public QObject {
         QVERIFY(DM->Conexao.waitForBackground(std::chrono::seconds(30)));
     }
 
-    // A side button pressed through the accessibility interface (not a mouse click: the wait drops
-    // those) while Confirmar waits for a row that another workstation holds: the classification is not
-    // destroyed in the middle of its own call; the window asked for comes once Confirmar has returned.
+    // A side button, and the window's own "Cancela&r", pressed through the accessibility interface (not
+    // mouse clicks: the wait drops those) while Confirmar waits for a row that another workstation holds:
+    // the classification is not destroyed, nor its edit undone, in the middle of its own call; the
+    // window asked for comes once Confirmar has returned.
     void pedidoDuranteAEsperaPelaLinha() {
         TFrmPrincipalJurn principal;
         principal.show();
@@ -472,6 +473,7 @@ class TestConta : public QObject {
         DM->Conexao.setBusyWait(std::chrono::seconds(5), [&] {
             // As the window's queue delivers an accessibility tool's press.
             if (++voltas == 5) QTimer::singleShot(0, principal.sblegis, &QAbstractButton::click);
+            if (voltas == 6) QTimer::singleShot(0, conta->btnfechar, &QAbstractButton::click);
             ProcessEventsWhileWaiting();
             if (!conta) destruidaNaEspera = true;
         });
@@ -481,6 +483,9 @@ class TestConta : public QObject {
         QVERIFY(voltas > 5);
         QVERIFY2(!destruidaNaEspera, "the classification was destroyed while its Confirmar waited");
         QCOMPARE(m_dialogs->texts(), QStringList{"Erro ao Alterar os Registros!"});
+        // Still in edit mode, as a failed Confirmar leaves it.
+        QVERIFY(conta->btnconfirmar->isEnabled());
+        QCOMPARE(conta->btnfechar->text(), QStringLiteral("Cancela&r"));
         QTRY_VERIFY(qobject_cast<TFrmLegis*>(principal.activeChild()->widget()));
         QTRY_VERIFY(conta.isNull());
         QCOMPARE(principal.mdiArea()->subWindowList().size(), 1);

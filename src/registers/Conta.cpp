@@ -115,10 +115,10 @@ void TFrmConta::montaTela() {
         BotaoJanela(this, QStringLiteral("btnfechar"), QStringLiteral("&Fechar"), FiguraBotao::Fechar);
     raiz->addWidget(BarraInferior(this, {btnconfirmar, btnfechar}));
 
-    connect(btnalterar, &QToolButton::clicked, this, &TFrmConta::btnalterarClick);
-    connect(btnconfirmar, &QToolButton::clicked, this, &TFrmConta::btnconfirmarClick);
-    connect(btnfechar, &QToolButton::clicked, this, &TFrmConta::btnfecharClick);
-    connect(btn, &QToolButton::clicked, this, &TFrmConta::btnClick);
+    AoClicar(btnalterar, this, [this] { btnalterarClick(); });
+    AoClicar(btnconfirmar, this, [this] { btnconfirmarClick(); });
+    AoClicar(btnfechar, this, [this] { btnfecharClick(); });
+    AoClicar(btn, this, [this] { btnClick(); });
     connect(PES, &QLineEdit::returnPressed, btn, &QToolButton::click);
 }
 

@@ -3,6 +3,7 @@
 #include "RegisterFiles.h"
 #include "platform/errors.h"
 #include "platform/icons.h"
+#include "platform/termination.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -38,6 +39,12 @@ void DefineLegenda(QToolButton* b, const QString& legenda) {
     const QString nome = QString(legenda).remove(u'&');
     b->setAccessibleName(nome);
     b->setToolTip(nome);
+}
+
+void AoClicar(QToolButton* botao, QObject* dono, std::function<void()> acao) {
+    QObject::connect(botao, &QToolButton::clicked, dono, [acao = std::move(acao)] {
+        if (!InWaitingRound()) acao();
+    });
 }
 
 QToolButton* BotaoJanela(QWidget* pai, const QString& nome, const QString& legenda, FiguraBotao figura) {
@@ -123,7 +130,7 @@ void TFrmRegistro::montaTela() {
     auto botao = [this](const char* nome, const QString& legenda, FiguraBotao figura,
                         void (TFrmRegistro::*acao)()) {
         QToolButton* b = BotaoJanela(this, QString::fromLatin1(nome), legenda, figura);
-        connect(b, &QToolButton::clicked, this, acao);
+        AoClicar(b, this, [this, acao] { (this->*acao)(); });
         return b;
     };
 

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QLabel;
@@ -23,6 +24,10 @@ QIcon IconeBotao(FiguraBotao figura);
 // A button of a window's bars: 123 by 40, its picture beside the caption, Verdana 8 point; it lights
 // up under the mouse and shows the hand cursor.
 QToolButton* BotaoJanela(QWidget* pai, const QString& nome, const QString& legenda, FiguraBotao figura);
+// Connects a button of a window's bars to its handler. A press that comes while code of the program
+// waits for the database (only an accessibility tool's can: the wait drops the user's clicks) starts
+// nothing in the middle of that code's call.
+void AoClicar(QToolButton* botao, QObject* dono, std::function<void()> acao);
 // A caption with its "&" mnemonic; screen readers and tooltips get the plain words.
 void DefineLegenda(QToolButton* botao, const QString& legenda);
 // Closes a window, with the frame around it when it is a child of the main window (else the empty
