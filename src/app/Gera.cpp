@@ -40,11 +40,6 @@ void MostraErroDaAplicacao(const AppError& e, QWidget* dono) {
 
 // The machine's locale reads month names in upper case on these lists.
 QString maiusculas(const QString& s) { return s.toUpper(); }
-
-QList<TFrmGera*>& janelas() {
-    static QList<TFrmGera*> todas;
-    return todas;
-}
 } // namespace
 
 // The window's own code runs for as long as one of these lives (handlers nest: a cancel inside a run).
@@ -60,10 +55,6 @@ class TFrmGera::Ocupacao {
   private:
     TFrmGera& m_janela;
 };
-
-QList<TFrmGera*> TFrmGera::Janelas() {
-    return janelas();
-}
 
 // The handler that held the window is still returning (a button's click, a close event): a close
 // put off meanwhile comes from the event loop.
@@ -112,12 +103,9 @@ TFrmGera::TFrmGera(QWidget* parent) : QWidget(parent), m_geracao(*this) {
     setWindowTitle(QStringLiteral("Gerador de Arquivos"));
     setAttribute(Qt::WA_DeleteOnClose);
     montaTela();
-    janelas().append(this);
 }
 
-TFrmGera::~TFrmGera() {
-    janelas().removeOne(this);
-}
+TFrmGera::~TFrmGera() = default;
 
 void TFrmGera::montaTela() {
     // The controls scroll where the screen is small (800 by 600); "&Gerar" and "Fecha&r" stay under

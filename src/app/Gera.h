@@ -43,8 +43,6 @@ class TFrmGera : public QWidget, public GeracaoView {
     // opens, a cancel with its box, the folder dialog, an error box. Meanwhile nothing may close or
     // destroy the window: a close is put off until it is free (Liberada).
     bool ocupada() const { return m_ocupada > 0; }
-    // Every generator window that exists, wherever it is (the program's end interrupts their runs).
-    static QList<TFrmGera*> Janelas();
     // The folder dialog's starting folder.
     static QString PastaInicialDialogo();
 

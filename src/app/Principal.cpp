@@ -639,7 +639,7 @@ void TFrmPrincipalJurn::preparaEncerramento() {
     // dropped: nobody sees the list of files now, so no unfinished file may take an export name. The
     // run returns at its next test of the cancel flag, before control gets back to the loop.
     QList<QPointer<TFrmGera>> geras;
-    for (TFrmGera* gera : TFrmGera::Janelas())
+    for (TFrmGera* gera : findChildren<TFrmGera*>())
         geras.append(gera);
     for (const QPointer<TFrmGera>& gera : geras)
         if (gera && gera->emExecucao()) gera->Interrompe();
