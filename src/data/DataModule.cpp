@@ -35,8 +35,7 @@ void ClientDataSet::open() {
 
 void ClientDataSet::openAside() {
     if (!m_provider || !m_connection) return open();
-    auto linhas = std::make_shared<DataTable>();
-    m_connection->runAside([abre = deferredCursor(), linhas] { LoadTable(*abre(), *linhas); });
+    const std::shared_ptr<DataTable> linhas = LoadTableAside(*m_connection, deferredCursor());
     DataTable::close();
     setFields(linhas->fields());
     DataTable::open();

@@ -631,3 +631,10 @@ void LoadTable(FbCursor& cursor, DataTable& table) {
         throw;
     }
 }
+
+std::shared_ptr<DataTable> LoadTableAside(FbConnection& connection,
+                                          std::function<std::unique_ptr<FbCursor>()> open) {
+    auto rows = std::make_shared<DataTable>();
+    connection.runAside([open = std::move(open), rows] { LoadTable(*open(), *rows); });
+    return rows;
+}

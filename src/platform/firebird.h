@@ -169,10 +169,11 @@ public:
     void setBusyWait(std::chrono::milliseconds limit, std::function<void()> meanwhile = {});
     // The message of a call that gave up waiting.
     static QString busyMessage();
-    // Runs `work` (calls of this connection that may wait on a lock of another transaction, such as an
-    // UPDATE of a row that another workstation has changed and not yet committed) on a thread of its own,
-    // holding the connection throughout, while the thread that attached goes on calling the busy wait's `meanwhile`, so that its window
-    // stays drawn and answers the program's end; returns when `work` has ended, raising what it raised.
+    // Runs `work` (calls of this connection that may wait long: an UPDATE of a row that another
+    // workstation has changed and not yet committed, a query of a large or silent database) on a thread
+    // of its own, holding the connection throughout, while the thread that attached goes on calling the
+    // busy wait's `meanwhile`, so that its window stays drawn and answers the program's end; returns
+    // when `work` has ended, raising what it raised.
     // The connection is first taken and let go as any call takes it (a query still ending is waited for
     // as every call waits). The wait for `work` itself is bounded by the transactions' lock timeout, not
     // by the busy limit; but once that limit is 0 (the program's end) the call sends the database's
@@ -238,3 +239,9 @@ const QStringList& ConnectionCharsets();
 
 // Loads every row of a cursor into a table (fields from the cursor), which is opened.
 void LoadTable(FbCursor& cursor, DataTable& table);
+// The same beside the calling thread (see FbConnection::runAside), for a query that a large database,
+// or one that has stopped answering, keeps long: `open` runs the query on that thread, and its rows go
+// into a table of the query's own, so that an end of the program that gives it up leaves it nothing of
+// the caller's to touch.
+std::shared_ptr<DataTable> LoadTableAside(FbConnection& connection,
+                                          std::function<std::unique_ptr<FbCursor>()> open);

@@ -78,12 +78,7 @@ std::shared_ptr<DataTable> ClassificacaoContas::consultaLista(const QString& sql
     // stopped answering, it takes long. It runs beside the window, which stays drawn and answers the
     // program's end meanwhile; its rows are its own, so that an end that does not wait for it leaves
     // it nothing of the window's to touch.
-    auto linhas = std::make_shared<DataTable>();
-    DM->Conexao.runAside([conexao = &DM->Conexao, sql, linhas] {
-        const std::unique_ptr<FbCursor> cursor = conexao->openQuery(sql, {});
-        LoadTable(*cursor, *linhas);
-    });
-    return linhas;
+    return LoadTableAside(DM->Conexao, [conexao = &DM->Conexao, sql] { return conexao->openQuery(sql, {}); });
 }
 
 void ClassificacaoContas::carregaLista(const QString& sql) {

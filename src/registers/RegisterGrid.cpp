@@ -237,7 +237,8 @@ void RegisterModel::defineValor(int coluna, const Value& valor) {
     if (m_tabela.state() == DataTable::State::Browse) return; // no record to hold it
     const int r = linhaAtual();
     m_tabela.setValue(m_campos[coluna], valor);
-    // A cell editor still open on that cell (its text refused) shows the value now set.
+    // A cell editor still open on that cell (its text refused) shows the value now set: the view
+    // updates an open editor only for a change of that one cell, not of the whole row.
     emit dataChanged(index(r, coluna), index(r, coluna));
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     avisaIndicador();
